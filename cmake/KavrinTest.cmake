@@ -1,0 +1,17 @@
+# kavrin_add_test(<name> FOLDER <label> SOURCES <files...> LIBS <targets...>)
+# One QtTest executable per unit, run headless: offscreen platform, and the
+# WebEngine sandbox off because tests and CI run as root.
+function(kavrin_add_test name)
+    cmake_parse_arguments(ARG "" "FOLDER;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${ARG_FOLDER}
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update;LC_ALL=C.UTF-8")
+endfunction()
