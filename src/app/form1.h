@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/readerstate.h"
+#include "render/rendersettings.h"
+
+#include <QWidget>
+
+class BrowserView;
+class DirectoryList;
+class DriveSelector;
+class MaskedFileList;
+class PromoStrip;
+class SidebarSplitter;
+class QAction;
+class QDialog;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+struct FilterMessage;
+
+// The reader window: layout, set-up, sidebar, commands and its message filter.
+class Form1 final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // appDir ends with "/"; vendorUrl is the vendor server's scheme and host.
+    Form1(QString appDir, QString vendorUrl);
+    ~Form1() override;
+
+    // The dialogs are created after this window; they are handed in once they exist.
+    void setDialogs(QDialog *form2, QDialog *form3);
+
+    // Set-up: runs at creation and again when the settings dialog is confirmed. Throws.
+    void FormCreate();
+    void FormShow();
+
+    // Page display; each throws AppError on failure.
+    void ShowPage(const QString &file, qint32 page);
+    void WriteDocument(const QString &html);
+    void RefreshPage();
+    void bNextClick();
+    void bPreviousClick();
+
+    // Sidebar.
+    void FileListBox1DblClick();
+    void FileListBox1KeyPress(QChar key);
+    void DirectoryListBox1DblClick();
+    void ToolButton1Click();
+    void N1Click();
+
+    // Commands.
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton5Click();
+    void ToolButton6Click();
+    void N2Click();
+    void N3Click();
+    void N4Click();
+    void N5Click();
+    void Button3Click();
+    void Button4Click();
+    void Timer1Timer();
+    void ApplicationEvents1Message(const FilterMessage &message, bool &handled);
+
+    const ReaderState &state() const { return m_state; }
+    const RenderSettings &renderSettings() const { return m_settings; }
+    BrowserView *wb() const { return m_wb; }
+    BrowserView *ad() const { return m_ad; }
+    QMenu *popupMenu() const { return m_popupMenu1; }
+    QFileDialog *openDialog() const { return m_openDialog1; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void buildLayout();
+    QWidget *buildSidebar();
+    QWidget *buildReadingArea();
+    QWidget *buildTopBar();
+    QToolButton *addToolButton(QWidget *toolBar, const char *name, int x, const QString &hint,
+                               int picture);
+    QWidget *buildBottomBar();
+    void buildPopupMenu();
+    void connectHandlers();
+    void showSidebar(bool shown);
+    void setStatusText(const QString &text);
+    void setCaption(const QString &path);
+    QString configPath() const;
+
+    const QString m_appDir;
+    const QString m_vendorUrl;
+    ReaderState m_state;
+    RenderSettings m_settings;
+    bool m_shownOnce = false;
+
+    QWidget *m_panel4 = nullptr;
+    SidebarSplitter *m_splitter1 = nullptr;
+    DriveSelector *m_driveComboBox1 = nullptr;
+    DirectoryList *m_directoryListBox1 = nullptr;
+    MaskedFileList *m_fileListBox1 = nullptr;
+    QToolButton *m_toolButton1 = nullptr;
+    QToolButton *m_toolButton2 = nullptr;
+    QToolButton *m_toolButton3 = nullptr;
+    QToolButton *m_toolButton6 = nullptr;
+    QToolButton *m_toolButton5 = nullptr;
+    QPushButton *m_button3 = nullptr;
+    QPushButton *m_button4 = nullptr;
+    QPushButton *m_bPrevious = nullptr;
+    QPushButton *m_bNext = nullptr;
+    QLabel *m_lPage = nullptr;
+    QLabel *m_label1 = nullptr;
+    QWidget *m_pad = nullptr;
+    BrowserView *m_ad = nullptr;
+    BrowserView *m_wb = nullptr;
+    QMenu *m_popupMenu1 = nullptr;
+    QAction *m_n1 = nullptr;
+    QAction *m_n2 = nullptr;
+    QAction *m_n3 = nullptr;
+    QAction *m_n4 = nullptr;
+    QAction *m_n5 = nullptr;
+    QFileDialog *m_openDialog1 = nullptr;
+    QTimer *m_timer1 = nullptr;
+    PromoStrip *m_strip = nullptr;
+    QDialog *m_form2 = nullptr;
+    QDialog *m_form3 = nullptr;
+};

@@ -1,0 +1,158 @@
+#include "app/form1.h"
+
+#include "platform/apperror.h"
+#include "platform/maskedfilelist.h"
+#include "platform/messagefilters.h"
+#include "render/browserview.h"
+#include "vendor/promostrip.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Connects a control's signal to a handler that may throw: errors go to the error box.
+template <typename Sender, typename Signal, typename Handler>
+void wire(Sender *sender, Signal signal, Form1 *window, Handler handler,
+          Qt::ConnectionType type = Qt::AutoConnection)
+{
+    QObject::connect(
+        sender, signal, window, [window, handler] { guarded([&] { (window->*handler)(); }); },
+        type);
+}
+
+} // namespace
+
+void Form1::connectHandlers()
+{
+    wire(m_bNext, &QPushButton::clicked, this, &Form1::bNextClick);
+    wire(m_bPrevious, &QPushButton::clicked, this, &Form1::bPreviousClick);
+    wire(m_button3, &QPushButton::clicked, this, &Form1::Button3Click);
+    wire(m_button4, &QPushButton::clicked, this, &Form1::Button4Click);
+    wire(m_toolButton1, &QToolButton::clicked, this, &Form1::ToolButton1Click);
+    wire(m_toolButton2, &QToolButton::clicked, this, &Form1::ToolButton2Click);
+    wire(m_toolButton3, &QToolButton::clicked, this, &Form1::ToolButton3Click);
+    wire(m_toolButton5, &QToolButton::clicked, this, &Form1::ToolButton5Click);
+    wire(m_toolButton6, &QToolButton::clicked, this, &Form1::ToolButton6Click);
+    // Menu commands run once the menu and the filter that opened it have returned.
+    wire(m_n1, &QAction::triggered, this, &Form1::N1Click, Qt::QueuedConnection);
+    wire(m_n2, &QAction::triggered, this, &Form1::N2Click, Qt::QueuedConnection);
+    wire(m_n3, &QAction::triggered, this, &Form1::N3Click, Qt::QueuedConnection);
+    wire(m_n4, &QAction::triggered, this, &Form1::N4Click, Qt::QueuedConnection);
+    wire(m_n5, &QAction::triggered, this, &Form1::N5Click, Qt::QueuedConnection);
+    wire(m_fileListBox1, &MaskedFileList::doubleClicked, this, &Form1::FileListBox1DblClick);
+    connect(m_fileListBox1, &MaskedFileList::characterTyped, this,
+            [this](QChar key) { guarded([&] { FileListBox1KeyPress(key); }); });
+    m_directoryListBox1->setDoubleClickHandler(
+        [this] { return guarded([this] { DirectoryListBox1DblClick(); }); });
+    wire(m_timer1, &QTimer::timeout, this, &Form1::Timer1Timer);
+}
+
+void Form1::ToolButton2Click()
+{
+    if (m_openDialog1->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = m_openDialog1->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    m_state.CurrentPage = 1;
+    ShowPage(chosen.first(), 1);
+}
+
+void Form1::ToolButton3Click()
+{
+    if (m_form2)
+        m_form2->exec();
+}
+
+void Form1::ToolButton6Click()
+{
+    if (m_form3)
+        m_form3->exec();
+}
+
+void Form1::ToolButton5Click()
+{
+    QCoreApplication::quit();
+}
+
+void Form1::N2Click()
+{
+    ToolButton2Click();
+}
+
+void Form1::N3Click()
+{
+    ToolButton3Click();
+}
+
+void Form1::N4Click()
+{
+    ToolButton6Click();
+}
+
+void Form1::N5Click()
+{
+    ToolButton5Click();
+}
+
+void Form1::Button3Click()
+{
+    bPreviousClick();
+}
+
+void Form1::Button4Click()
+{
+    bNextClick();
+}
+
+void Form1::Timer1Timer()
+{
+    m_strip->look();
+}
+
+void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handled)
+{
+    QEvent *event = message.event;
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton &&
+        (isDescendantOf(message.target, m_wb->ViewWindow()) ||
+         isDescendantOf(message.target, m_ad->ViewWindow()))) {
+        m_popupMenu1->exec(QCursor::pos());
+        handled = true;
+        return;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    // A key pressed with Alt held is a system key and passes every rule.
+    if (key->modifiers() & Qt::AltModifier)
+        return;
+    switch (key->key()) {
+    case Qt::Key_N:
+        if (key->modifiers() & Qt::ControlModifier)
+            handled = true;
+        break;
+    case Qt::Key_F5:
+        handled = true;
+        break;
+    case Qt::Key_Right:
+        guarded([this] { bNextClick(); });
+        handled = true;
+        break;
+    case Qt::Key_Left:
+        guarded([this] { bPreviousClick(); });
+        handled = true;
+        break;
+    default:
+        break;
+    }
+}

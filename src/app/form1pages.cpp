@@ -1,0 +1,50 @@
+#include "app/form1.h"
+
+#include "render/browserview.h"
+#include "render/pageengine.h"
+#include "render/pagetemplate.h"
+#include "settings/configfile.h"
+#include "settings/configkeys.h"
+
+void Form1::ShowPage(const QString &file, qint32 page)
+{
+    {
+        ConfigFile config(configPath());
+        writeKey(config, ConfigKeys::File, file);
+        writeKey(config, ConfigKeys::Page, QString::number(page));
+    }
+    if (!namesExistingFile(file))
+        return;
+    const TextPage text = loadPage(file, page, m_state.WordsPerPage);
+    m_state.PageCount = text.pageCount;
+    m_state.CurrentFile = file;
+    setCaption(file);
+    setStatusText(statusText(page, m_state.PageCount));
+    WriteDocument(composeDocument(m_settings, text.text));
+}
+
+void Form1::WriteDocument(const QString &html)
+{
+    m_wb->WritePage(html);
+}
+
+void Form1::RefreshPage()
+{
+    ShowPage(m_state.CurrentFile, m_state.CurrentPage);
+}
+
+void Form1::bNextClick()
+{
+    if (m_state.CurrentPage < m_state.PageCount) {
+        ++m_state.CurrentPage;
+        ShowPage(m_state.CurrentFile, m_state.CurrentPage);
+    }
+}
+
+void Form1::bPreviousClick()
+{
+    if (m_state.CurrentPage > 1) {
+        --m_state.CurrentPage;
+        ShowPage(m_state.CurrentFile, m_state.CurrentPage);
+    }
+}

@@ -1,0 +1,68 @@
+#include "app/form1.h"
+
+#include "platform/directorylist.h"
+#include "render/backgroundimage.h"
+#include "render/browserview.h"
+#include "render/pageengine.h"
+#include "settings/configfile.h"
+#include "settings/configkeys.h"
+#include "settings/wholenumber.h"
+#include "vendor/promostrip.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+QString Form1::configPath() const
+{
+    return configFilePath(m_appDir);
+}
+
+void Form1::FormCreate()
+{
+    ConfigFile config(configPath());
+    if (!configFileExists(config.path()))
+        writeFirstRunContent(config);
+
+    try {
+        m_state.WordsPerPage = toWholeNumber(readKey(config, ConfigKeys::Words));
+    } catch (const AppError &) {
+        m_state.WordsPerPage = 6000;
+    }
+    m_settings.TextColor = readKey(config, ConfigKeys::Color);
+    m_settings.BackgroundColor = readKey(config, ConfigKeys::BackgroundColor);
+    m_settings.BackgroundImageCss =
+        backgroundImageCss(m_appDir, readKey(config, ConfigKeys::BackgroundImage));
+    m_settings.LineHeight = readKey(config, ConfigKeys::LineHeight);
+    m_settings.FontSize = readKey(config, ConfigKeys::FontSize);
+    m_settings.ScrollTime = readKey(config, ConfigKeys::ScrollTime);
+    m_settings.PageWidth = readKey(config, ConfigKeys::Width);
+
+    m_state.SidebarShown = readKey(config, ConfigKeys::FileList) != QLatin1String("False");
+    showSidebar(m_state.SidebarShown);
+
+    if (!m_state.StartupDone) {
+        m_wb->Navigate(QStringLiteral("about:blank"));
+        m_ad->Navigate(QStringLiteral("about:blank"));
+        const QString path = readKey(config, ConfigKeys::Path);
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            m_directoryListBox1->setDirectory(path);
+        const QString file = readKey(config, ConfigKeys::File);
+        const QString aboutText = m_appDir + QStringLiteral("About.txt");
+        if (!file.isEmpty() && namesExistingFile(file)) {
+            m_state.CurrentPage = toWholeNumber(readKey(config, ConfigKeys::Page));
+            ShowPage(file, m_state.CurrentPage);
+        } else if (namesExistingFile(aboutText)) {
+            m_state.CurrentPage = 1;
+            ShowPage(aboutText, 1);
+        }
+    }
+    m_state.StartupDone = true;
+    m_label1->setText(QStringLiteral("KavrinTXT小说阅读器 V1.1"));
+}
+
+void Form1::FormShow()
+{
+    m_strip->start();
+    m_bNext->setFocus();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// A reader window in its own temporary application directory, with the files a test puts
+// there, and ways to read back what the user would see and what Config.ini keeps.
+
+#include "app/form1.h"
+#include "render/browserview.h"
+#include "settings/configfile.h"
+#include "settings/configkeys.h"
+#include "support/webview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+class ReaderFixture final
+{
+public:
+    ReaderFixture() : appDir(m_dir.path() + QLatin1Char('/')) {}
+
+    const QString appDir;
+    // Nothing listens here, so the vendor pages fail at once and quietly.
+    QString vendorUrl = QStringLiteral("http://127.0.0.1:9");
+
+    QString path(const QString &name) const { return appDir + name; }
+
+    void writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString full = path(name);
+        QDir().mkpath(QFileInfo(full).path());
+        QFile file(full);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray readFile(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeConfig(const QStringList &lines) const
+    {
+        writeFile(QStringLiteral("Config.ini"), (QStringLiteral("[Config]\n") +
+                                                 lines.join(QLatin1Char('\n')) + QLatin1Char('\n'))
+                                                    .toUtf8());
+    }
+
+    QString config(const ConfigKey &key, const QString &absent = QStringLiteral("<absent>")) const
+    {
+        return ConfigFile(path(QStringLiteral("Config.ini")))
+            .ReadValue(ConfigSection, key.name, absent);
+    }
+
+    Form1 &start()
+    {
+        m_window.reset();
+        m_window = std::make_unique<Form1>(appDir, vendorUrl);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qWarning("reader window not exposed");
+        return *m_window;
+    }
+
+    Form1 &window() const { return *m_window; }
+
+    // The text of the page's pre block as the engine shows it, once it equals expected.
+    QString waitForPage(const QString &expected, int timeoutMs = 20000) const
+    {
+        return waitForJs(m_window->wb()->ViewWindow(), QString::fromLatin1(PageScript),
+                         shownForm(expected), timeoutMs)
+            .toString();
+    }
+
+    QString shownPage() const
+    {
+        return evalJs(m_window->wb()->ViewWindow(), QString::fromLatin1(PageScript)).toString();
+    }
+
+    // What a pre block shows for a text: the HTML parser reads CR LF and CR as one line break
+    // and drops a line break right after the opening tag.
+    static QString shownForm(QString text)
+    {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return text.startsWith(QLatin1Char('\n')) ? text.mid(1) : text;
+    }
+
+    QString title() const { return m_window->windowHandle()->title(); }
+
+private:
+    static constexpr char PageScript[] =
+        "(function(){var p=document.querySelector('pre');return p?p.textContent:'<no page>';})()";
+    QTemporaryDir m_dir;
+    std::unique_ptr<Form1> m_window;
+};

@@ -1,0 +1,287 @@
+#include "readerfixture.h"
+#include "settings/form2.h"
+#include "support/errorboxes.h"
+#include "support/testmain.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QByteArray lines(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    return text;
+}
+
+// Listens in the shown page for the keys the engine receives.
+const char KeyProbe[] = "window.__keys=[];document.addEventListener('keydown',function(e){"
+                        "window.__keys.push(e.key);},true);0";
+
+} // namespace
+
+class TestForm1Commands final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器")); }
+
+    void init()
+    {
+        m_reader = std::make_unique<ReaderFixture>();
+        m_reader->writeFile(QStringLiteral("About.txt"), lines(60));
+        m_reader->writeFile(QStringLiteral("books/a.txt"), "a");
+        m_reader->writeFile(QStringLiteral("books/b.txt"), "b");
+        m_reader->writeFile(QStringLiteral("books/c.txt"), "c");
+        m_reader->writeConfig({QStringLiteral("Words=100"),
+                               QStringLiteral("Path=") + m_reader->path(QStringLiteral("books"))});
+        Form1 &window = m_reader->start();
+        QApplication::setActiveWindow(&window);
+        QTRY_VERIFY(window.isActiveWindow());
+        QCOMPARE(window.state().CurrentPage, 1);
+    }
+    void cleanup() { m_reader.reset(); }
+
+    void arrowsTurnPagesWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("reading view") << QStringLiteral("wb");
+        QTest::newRow("file list") << QStringLiteral("FileListBox1");
+        QTest::newRow("directory list") << QStringLiteral("DirectoryListBox1");
+        QTest::newRow("drive selector") << QStringLiteral("DriveComboBox1");
+        QTest::newRow("page button") << QStringLiteral("bPrevious");
+    }
+    void arrowsTurnPagesWhereverTheFocusIs()
+    {
+        QFETCH(QString, focus);
+        focusOn(focus);
+        QTest::keyClick(windowHandle(), Qt::Key_Right);
+        QCOMPARE(window().state().CurrentPage, 2);
+        QTest::keyClick(windowHandle(), Qt::Key_Right);
+        QCOMPARE(window().state().CurrentPage, 3);
+        QTest::keyClick(windowHandle(), Qt::Key_Left);
+        QCOMPARE(window().state().CurrentPage, 2);
+        QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("2"));
+    }
+
+    void modifiersOnTheArrows_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Ctrl+Right turns") << Qt::KeyboardModifiers(Qt::ControlModifier) << 2;
+        QTest::newRow("Shift+Right turns") << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2;
+        QTest::newRow("Alt+Right passes") << Qt::KeyboardModifiers(Qt::AltModifier) << 1;
+    }
+    void modifiersOnTheArrows()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, page);
+        focusOn(QStringLiteral("bNext"));
+        QTest::keyClick(windowHandle(), Qt::Key_Right, modifiers);
+        QCOMPARE(window().state().CurrentPage, page);
+    }
+
+    void heldRightTurnsAPageForEveryRepeatUntilTheLast()
+    {
+        focusOn(QStringLiteral("bNext"));
+        QWidget *focus = QApplication::focusWidget();
+        for (int repeat = 0; repeat < 12; ++repeat)
+            QTest::simulateEvent(focus, true, Qt::Key_Right, Qt::NoModifier, QString(), repeat > 0);
+        QCOMPARE(window().state().PageCount, 4);
+        QCOMPARE(window().state().CurrentPage, 4);
+    }
+
+    void upAndDownStillReachTheLists()
+    {
+        auto *files = window().findChild<QListWidget *>(QStringLiteral("FileListBox1"));
+        QCOMPARE(files->count(), 3);
+        focusOn(QStringLiteral("FileListBox1"));
+        files->setCurrentRow(0);
+        QTest::keyClick(windowHandle(), Qt::Key_Down);
+        QCOMPARE(files->currentRow(), 1);
+        QTest::keyClick(windowHandle(), Qt::Key_Up);
+        QCOMPARE(files->currentRow(), 0);
+        QCOMPARE(window().state().CurrentPage, 1);
+    }
+
+    void refreshAndNewWindowKeysNeverReachTheEngine()
+    {
+        focusOn(QStringLiteral("wb"));
+        QWidget *view = window().wb()->ViewWindow();
+        evalJs(view, QString::fromLatin1(KeyProbe));
+        QTest::keyClick(windowHandle(), Qt::Key_F5);
+        QTest::keyClick(windowHandle(), Qt::Key_F5, Qt::ShiftModifier);
+        QTest::keyClick(windowHandle(), Qt::Key_F5, Qt::ControlModifier);
+        QTest::keyClick(windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(windowHandle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(windowHandle(), Qt::Key_Right);
+        QTest::keyClick(windowHandle(), Qt::Key_X);
+        QCOMPARE(waitForJs(view, QStringLiteral("window.__keys ? window.__keys.join(',') : ''"),
+                           QStringLiteral("x")),
+                 QVariant(QStringLiteral("x")));
+        QCOMPARE(window().state().CurrentPage, 2);
+    }
+
+    void aRightClickInTheReadingViewShowsTheProgramsMenu()
+    {
+        QWidget *view = window().wb()->ViewWindow();
+        QWidget *popupSeen = nullptr;
+        QTimer::singleShot(300, [&] {
+            popupSeen = QApplication::activePopupWidget();
+            if (popupSeen)
+                popupSeen->close();
+        });
+        const QPoint inView = view->mapTo(&window(), view->rect().center());
+        QTest::mouseClick(windowHandle(), Qt::RightButton, {}, inView);
+        QTRY_VERIFY(popupSeen);
+        QCOMPARE(popupSeen, window().popupMenu());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    void aRightClickOnTheWindowsOwnAreasShowsTheSameMenu()
+    {
+        QWidget *bar = window().findChild<QWidget *>(QStringLiteral("Panel5"));
+        const QPoint onBar = bar->mapTo(&window(), QPoint(400, 15));
+        QTest::mouseClick(windowHandle(), Qt::RightButton, {}, onBar);
+        QTRY_COMPARE(QApplication::activePopupWidget(), window().popupMenu());
+        window().popupMenu()->close();
+    }
+
+    void theMenusSidebarEntryTogglesLikeTheToolButton()
+    {
+        auto *toolButton = window().findChild<QToolButton *>(QStringLiteral("ToolButton1"));
+        QAction *n1 = window().popupMenu()->findChild<QAction *>(QStringLiteral("N1"));
+        QVERIFY(n1);
+        QVERIFY(!n1->isCheckable());
+        n1->trigger();
+        QTRY_VERIFY(!window().state().SidebarShown);
+        QCOMPARE(m_reader->config(ConfigKeys::FileList), QStringLiteral("False"));
+        QTest::mouseClick(toolButton, Qt::LeftButton);
+        QVERIFY(window().state().SidebarShown);
+        QVERIFY(toolButton->isChecked());
+        QCOMPARE(m_reader->config(ConfigKeys::FileList), QStringLiteral("True"));
+    }
+
+    void theTopButtonsTurnPagesToo()
+    {
+        QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("Button4")), Qt::LeftButton);
+        QCOMPARE(window().state().CurrentPage, 2);
+        QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("Button3")), Qt::LeftButton);
+        QCOMPARE(window().state().CurrentPage, 1);
+    }
+
+    void aCancelledOpenDialogChangesNothing()
+    {
+        window().bNextClick();
+        const QByteArray stored = m_reader->readFile(QStringLiteral("Config.ini"));
+        QTimer::singleShot(200, [this] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        window().ToolButton2Click();
+        QCOMPARE(window().state().CurrentPage, 2);
+        QCOMPARE(m_reader->readFile(QStringLiteral("Config.ini")), stored);
+    }
+
+    void theOpenDialogOpensATypedNameAtPageOne_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("existing file, lower-case extension") << QStringLiteral("books/b.txt") << true;
+        QTest::newRow("a name that does not exist") << QStringLiteral("books/none.txt") << false;
+    }
+    void theOpenDialogOpensATypedNameAtPageOne()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, exists);
+        window().bNextClick();
+        const QString full = m_reader->path(name);
+        bool filterMatchesAnyCase = false;
+        QTimer::singleShot(200, [&] {
+            QFileDialog *dialog = window().openDialog();
+            filterMatchesAnyCase = dialog->nameFilters() == QStringList{QStringLiteral("*.TXT")};
+            auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(edit);
+            edit->clear();
+            QTest::keyClicks(edit, full);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        window().ToolButton2Click();
+        QVERIFY(filterMatchesAnyCase);
+        QCOMPARE(window().state().CurrentPage, 1);
+        QCOMPARE(m_reader->config(ConfigKeys::File), full);
+        QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("1"));
+        QCOMPARE(m_reader->title(), exists ? full : m_reader->path(QStringLiteral("About.txt")));
+    }
+
+    void aFailingPageTurnFromAnArrowIsReportedAndTheKeyDropped()
+    {
+        focusOn(QStringLiteral("wb"));
+        QWidget *view = window().wb()->ViewWindow();
+        evalJs(view, QString::fromLatin1(KeyProbe));
+        QFile::remove(m_reader->path(QStringLiteral("Config.ini")));
+        QVERIFY(QDir().mkpath(m_reader->path(QStringLiteral("Config.ini"))));
+        ErrorBoxWatcher boxes;
+        QTest::keyClick(windowHandle(), Qt::Key_Right);
+        QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("Unable to write to ") +
+                                                m_reader->path(QStringLiteral("Config.ini")) +
+                                                QLatin1Char('.')});
+        focusOn(QStringLiteral("wb"));
+        QTest::keyClick(windowHandle(), Qt::Key_Y);
+        QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("y")),
+                 QVariant(QStringLiteral("y")));
+    }
+
+    void arrowsInTheSettingsDialogTurnTheReadersPage()
+    {
+        Form2 form2(
+            m_reader->appDir, [this] { window().FormCreate(); }, [this] { window().RefreshPage(); },
+            &window());
+        int pageAfterRight = 0;
+        int pageAfterLeft = 0;
+        int caret = -1;
+        QString text;
+        QTimer::singleShot(300, [&] {
+            auto *edit = form2.findChild<QLineEdit *>(QStringLiteral("Edit1"));
+            edit->setFocus();
+            edit->setCursorPosition(1);
+            QTest::keyClick(form2.windowHandle(), Qt::Key_Right);
+            pageAfterRight = window().state().CurrentPage;
+            QTest::keyClick(form2.windowHandle(), Qt::Key_Left);
+            pageAfterLeft = window().state().CurrentPage;
+            caret = edit->cursorPosition();
+            text = edit->text();
+            form2.close();
+        });
+        form2.exec();
+        QCOMPARE(pageAfterRight, 2);
+        QCOMPARE(pageAfterLeft, 1);
+        QCOMPARE(caret, 1);
+        QCOMPARE(text, QStringLiteral("100"));
+    }
+
+private:
+    Form1 &window() const { return m_reader->window(); }
+    QWindow *windowHandle() const { return window().windowHandle(); }
+
+    void focusOn(const QString &name)
+    {
+        QWidget *widget = name == QLatin1String("wb") ? window().wb()->ViewWindow()->focusProxy()
+                                                      : window().findChild<QWidget *>(name);
+        QVERIFY(widget);
+        widget->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), widget);
+    }
+
+    std::unique_ptr<ReaderFixture> m_reader;
+};
+
+KAVRIN_TEST_MAIN(TestForm1Commands)
+#include "tst_form1commands.moc"
