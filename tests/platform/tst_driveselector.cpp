@@ -1,0 +1,79 @@
+#include "platform/directorylist.h"
+#include "platform/driveselector.h"
+#include "platform/filesystem.h"
+#include "platform/maskedfilelist.h"
+
+#include <QAbstractItemView>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDriveSelector final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private Q_SLOTS:
+    void offersTheReadyVolumesByTheirRoots()
+    {
+        const DriveSelector selector;
+        const QList<Volume> volumes = readyVolumes();
+        QCOMPARE(selector.count(), volumes.size());
+        for (int i = 0; i < selector.count(); ++i) {
+            QCOMPARE(selector.itemData(i).toString(), volumes.at(i).root);
+            QCOMPARE(selector.itemText(i), volumeCaption(volumes.at(i)));
+        }
+        const int root = selector.findData(QStringLiteral("/"));
+        QVERIFY(root >= 0);
+        QVERIFY(selector.itemText(root).startsWith(u'/'));
+    }
+
+    void followsTheDirectoryList()
+    {
+        QTemporaryDir temp;
+        QVERIFY(QDir(temp.path()).mkpath(QStringLiteral("a/b")));
+        DirectoryList list;
+        DriveSelector selector;
+        selector.setDirectoryList(&list);
+        QCOMPARE(selector.currentData().toString(), QStorageInfo(list.directory()).rootPath());
+
+        list.setDirectory(QStringLiteral("/"));
+        QCOMPARE(selector.currentData().toString(), u"/");
+        // Shown a volume of its own, the selector must come back to the list's.
+        if (selector.count() > 1)
+            selector.setCurrentIndex(selector.findData(QStringLiteral("/")) == 0 ? 1 : 0);
+        list.setDirectory(temp.path() + QStringLiteral("/a/b"));
+        QCOMPARE(selector.currentData().toString(), QStorageInfo(temp.path()).rootPath());
+    }
+
+    void choosingAVolumeMovesTheListsToItsRoot()
+    {
+        QTemporaryDir temp;
+        QVERIFY(QDir(temp.path()).mkpath(QStringLiteral("a/b")));
+        MaskedFileList files;
+        DirectoryList list;
+        list.setFileList(&files);
+        list.setDirectory(temp.path() + QStringLiteral("/a/b"));
+        DriveSelector selector;
+        selector.setDirectoryList(&list);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        const QString root = QStorageInfo(temp.path()).rootPath();
+
+        selector.showPopup();
+        QAbstractItemView *popup = selector.view();
+        QTRY_VERIFY(popup->isVisible());
+        popup->setCurrentIndex(popup->model()->index(selector.findData(root), 0));
+        QTest::keyClick(popup, Qt::Key_Return);
+
+        QCOMPARE(list.directory(), root);
+        QCOMPARE(list.selectedPath(), root);
+        QCOMPARE(files.directory(), root);
+        QCOMPARE(selector.currentData().toString(), root);
+    }
+};
+
+QTEST_MAIN(TestDriveSelector)
+#include "tst_driveselector.moc"
