@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "platform/apperror.h"
+#include "platform/directorylist.h"
 #include "platform/maskedfilelist.h"
 #include "platform/messagefilters.h"
 #include "render/browserview.h"

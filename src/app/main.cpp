@@ -1,8 +1,51 @@
+#include "app/form1.h"
+#include "app/toolbarpictures.h"
 #include "platform/application.h"
+#include "settings/form2.h"
+#include "vendor/form3.h"
+#include "vendor/vendorpages.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <unistd.h>
+
+namespace {
+
+// Qt's own dialogs and buttons speak Chinese like the rest of the program.
+void installChineseTranslations(QCoreApplication &app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalogue : {"qtbase_zh_CN", "qtwebengine_zh_CN"}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(QLatin1String(catalogue), folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // The engine refuses to start as root with its sandbox on.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器"));
+    installChineseTranslations(app);
+    QApplication::setWindowIcon(applicationIcon());
+
+    const QString appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString vendorUrl = defaultVendorUrl();
+    Form1 form1(appDir, vendorUrl);
+    Form2 form2(
+        appDir, [&form1] { form1.FormCreate(); }, [&form1] { form1.RefreshPage(); }, &form1);
+    Form3 form3(appDir, vendorUrl, &form1);
+    form1.setDialogs(&form2, &form3);
+
+    form1.show();
+    return app.exec();
 }

@@ -4,6 +4,7 @@
 // there, and ways to read back what the user would see and what Config.ini keeps.
 
 #include "app/form1.h"
+#include "platform/apperror.h"
 #include "render/browserview.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
@@ -19,6 +20,8 @@
 
 class ReaderFixture final
 {
+    QTemporaryDir m_dir;
+
 public:
     ReaderFixture() : appDir(m_dir.path() + QLatin1Char('/')) {}
 
@@ -94,6 +97,5 @@ public:
 private:
     static constexpr char PageScript[] =
         "(function(){var p=document.querySelector('pre');return p?p.textContent:'<no page>';})()";
-    QTemporaryDir m_dir;
     std::unique_ptr<Form1> m_window;
 };

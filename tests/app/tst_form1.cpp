@@ -304,7 +304,7 @@ private Q_SLOTS:
                             QStringLiteral("Font-Size=20px"), QStringLiteral("Width=300px"),
                             QStringLiteral("Background-Image=green paper.jpg")});
         Form1 &window = reader.start();
-        QCOMPARE(reader.waitForPage(QStringLiteral("styled")), QStringLiteral("styled"));
+        QCOMPARE(reader.waitForPage(QStringLiteral("styled\r\n")), QStringLiteral("styled\n"));
 
         QWidget *view = window.wb()->ViewWindow();
         QCOMPARE(evalJs(view, QStringLiteral("getComputedStyle(document.body).color")),

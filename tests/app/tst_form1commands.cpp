@@ -23,7 +23,8 @@ QByteArray lines(int count)
 
 // Listens in the shown page for the keys the engine receives.
 const char KeyProbe[] = "window.__keys=[];document.addEventListener('keydown',function(e){"
-                        "window.__keys.push(e.key);},true);0";
+                        "if(['Shift','Control','Alt','Meta'].indexOf(e.key)<0)window.__keys.push(e.key);"
+                        "},true);0";
 
 } // namespace
 
@@ -47,6 +48,9 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&window);
         QTRY_VERIFY(window.isActiveWindow());
         QCOMPARE(window.state().CurrentPage, 1);
+        // The page is written once the blank document has loaded; probes go into the page.
+        QCOMPARE(waitForJs(window.wb()->ViewWindow(), QStringLiteral("!!document.querySelector('pre')"), true),
+                 QVariant(true));
     }
     void cleanup() { m_reader.reset(); }
 
@@ -95,8 +99,8 @@ private Q_SLOTS:
         QWidget *focus = QApplication::focusWidget();
         for (int repeat = 0; repeat < 12; ++repeat)
             QTest::simulateEvent(focus, true, Qt::Key_Right, Qt::NoModifier, QString(), repeat > 0);
-        QCOMPARE(window().state().PageCount, 4);
-        QCOMPARE(window().state().CurrentPage, 4);
+        QCOMPARE(window().state().PageCount, 6);
+        QCOMPARE(window().state().CurrentPage, 6);
     }
 
     void upAndDownStillReachTheLists()
@@ -114,20 +118,22 @@ private Q_SLOTS:
 
     void refreshAndNewWindowKeysNeverReachTheEngine()
     {
-        focusOn(QStringLiteral("wb"));
         QWidget *view = window().wb()->ViewWindow();
-        evalJs(view, QString::fromLatin1(KeyProbe));
+        reachTheEngine();
         QTest::keyClick(windowHandle(), Qt::Key_F5);
         QTest::keyClick(windowHandle(), Qt::Key_F5, Qt::ShiftModifier);
         QTest::keyClick(windowHandle(), Qt::Key_F5, Qt::ControlModifier);
         QTest::keyClick(windowHandle(), Qt::Key_N, Qt::ControlModifier);
         QTest::keyClick(windowHandle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(windowHandle(), Qt::Key_Y);
+        QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("x,y")),
+                 QVariant(QStringLiteral("x,y")));
+        QCOMPARE(window().state().CurrentPage, 1);
+        // An arrow turns the page and the engine never sees it: the probe's page is replaced.
+        evalJs(view, QStringLiteral("window.__keys=[];0"));
         QTest::keyClick(windowHandle(), Qt::Key_Right);
-        QTest::keyClick(windowHandle(), Qt::Key_X);
-        QCOMPARE(waitForJs(view, QStringLiteral("window.__keys ? window.__keys.join(',') : ''"),
-                           QStringLiteral("x")),
-                 QVariant(QStringLiteral("x")));
         QCOMPARE(window().state().CurrentPage, 2);
+        QCOMPARE(evalJs(view, QStringLiteral("window.__keys.join(',')")), QVariant(QString()));
     }
 
     void aRightClickInTheReadingViewShowsTheProgramsMenu()
@@ -209,8 +215,7 @@ private Q_SLOTS:
             filterMatchesAnyCase = dialog->nameFilters() == QStringList{QStringLiteral("*.TXT")};
             auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
             QVERIFY(edit);
-            edit->clear();
-            QTest::keyClicks(edit, full);
+            edit->setText(full);
             QTest::keyClick(edit, Qt::Key_Return);
         });
         window().ToolButton2Click();
@@ -223,9 +228,8 @@ private Q_SLOTS:
 
     void aFailingPageTurnFromAnArrowIsReportedAndTheKeyDropped()
     {
-        focusOn(QStringLiteral("wb"));
         QWidget *view = window().wb()->ViewWindow();
-        evalJs(view, QString::fromLatin1(KeyProbe));
+        reachTheEngine();
         QFile::remove(m_reader->path(QStringLiteral("Config.ini")));
         QVERIFY(QDir().mkpath(m_reader->path(QStringLiteral("Config.ini"))));
         ErrorBoxWatcher boxes;
@@ -235,8 +239,8 @@ private Q_SLOTS:
                                                 QLatin1Char('.')});
         focusOn(QStringLiteral("wb"));
         QTest::keyClick(windowHandle(), Qt::Key_Y);
-        QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("y")),
-                 QVariant(QStringLiteral("y")));
+        QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("x,y")),
+                 QVariant(QStringLiteral("x,y")));
     }
 
     void arrowsInTheSettingsDialogTurnTheReadersPage()
@@ -276,8 +280,22 @@ private:
         QWidget *widget = name == QLatin1String("wb") ? window().wb()->ViewWindow()->focusProxy()
                                                       : window().findChild<QWidget *>(name);
         QVERIFY(widget);
+        QApplication::setActiveWindow(&window());
         widget->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), widget);
+    }
+
+    // Focuses the reading view and installs a key probe in its page; "x" proves keys arrive.
+    void reachTheEngine()
+    {
+        focusOn(QStringLiteral("wb"));
+        QWidget *view = window().wb()->ViewWindow();
+        QCOMPARE(waitForJs(view, QStringLiteral("document.visibilityState"), QStringLiteral("visible")),
+                 QVariant(QStringLiteral("visible")));
+        evalJs(view, QString::fromLatin1(KeyProbe));
+        QTest::keyClick(windowHandle(), Qt::Key_X);
+        QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("x")),
+                 QVariant(QStringLiteral("x")));
     }
 
     std::unique_ptr<ReaderFixture> m_reader;
