@@ -60,6 +60,7 @@ void Form1::FormCreate()
     }
     m_state.StartupDone = true;
     m_label1->setText(QStringLiteral("KavrinTXT小说阅读器 V1.1"));
+    m_label1->adjustSize();
 }
 
 void Form1::FormShow()

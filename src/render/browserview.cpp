@@ -10,7 +10,8 @@
 namespace {
 
 // document.open() keeps the window's timers, so the old page's auto-scroll would run on into the
-// new one: clear every timer first, then write the new document whole.
+// new one: clear every timer first, then write the new document whole. Pages ask their pre
+// blocks to wrap long lines with word-wrap, which this engine honours only with pre-wrap.
 const char WriteScript[] = R"JS(
 (function (html) {
     var last = setTimeout(function () {}, 0);
@@ -18,6 +19,9 @@ const char WriteScript[] = R"JS(
     document.open();
     document.write(html);
     document.close();
+    var wrap = document.createElement('style');
+    wrap.textContent = 'pre { white-space: pre-wrap; }';
+    (document.head || document.documentElement).appendChild(wrap);
 })(%1);
 )JS";
 

@@ -36,8 +36,9 @@ private Q_SLOTS:
         QCOMPARE(waitForJs(m_view->ViewWindow(), QStringLiteral("document.body.innerText"),
                            QStringLiteral("second")),
                  QVariant(QStringLiteral("second")));
-        QCOMPARE(evalJs(m_view->ViewWindow(), QStringLiteral("document.getElementById('a') === null")),
-                 QVariant(true));
+        QCOMPARE(
+            evalJs(m_view->ViewWindow(), QStringLiteral("document.getElementById('a') === null")),
+            QVariant(true));
     }
 
     void writeRightAfterNavigateWaitsForTheBlankDocument()
@@ -63,18 +64,32 @@ private Q_SLOTS:
 
     void theOldPagesTimersEndWithIt()
     {
-        m_view->WritePage(QStringLiteral(
-            "<html><body>ticking<script>var n=0;setInterval(function(){document.title='t'+(++n);},5);"
-            "</script></body></html>"));
+        m_view->WritePage(QStringLiteral("<html><body>ticking<script>var "
+                                         "n=0;setInterval(function(){document.title='t'+(++n);},5);"
+                                         "</script></body></html>"));
         QVERIFY(waitForJs(m_view->ViewWindow(), QStringLiteral("document.title.length > 1"), true)
                     .toBool());
-        m_view->WritePage(QStringLiteral("<html><head><title>quiet</title></head><body>still</body></html>"));
+        m_view->WritePage(
+            QStringLiteral("<html><head><title>quiet</title></head><body>still</body></html>"));
         QCOMPARE(waitForJs(m_view->ViewWindow(), QStringLiteral("document.body.innerText"),
                            QStringLiteral("still")),
                  QVariant(QStringLiteral("still")));
         QTest::qWait(100);
         QCOMPARE(evalJs(m_view->ViewWindow(), QStringLiteral("document.title")),
                  QVariant(QStringLiteral("quiet")));
+    }
+
+    void longLinesInAPreBlockWrapAtItsWidth()
+    {
+        m_view->WritePage(QStringLiteral("<html><head><style>pre{word-wrap:break-word;width:100px;"
+                                         "line-height:20px;}</style></head><body><pre>") +
+                          QString(200, QLatin1Char('w')) + QStringLiteral("</pre></body></html>"));
+        QWidget *view = m_view->ViewWindow();
+        QVERIFY(waitForJs(view, QStringLiteral("!!document.querySelector('pre')"), true).toBool());
+        QVERIFY(evalJs(view, QStringLiteral("document.querySelector('pre').offsetHeight")).toInt() >
+                100);
+        QVERIFY(evalJs(view, QStringLiteral("document.querySelector('pre').scrollWidth")).toInt() <=
+                100);
     }
 
     void filePicturesBesideTheProgramLoad()
@@ -94,7 +109,8 @@ private Q_SLOTS:
 
     void bodyMarkupIsReadOrEmpty()
     {
-        m_view->WritePage(QStringLiteral("<html><head><!--head--></head><body><!--mark--><b>x</b></body></html>"));
+        m_view->WritePage(QStringLiteral(
+            "<html><head><!--head--></head><body><!--mark--><b>x</b></body></html>"));
         QVERIFY(waitForJs(m_view->ViewWindow(), QStringLiteral("document.body.innerText"),
                           QStringLiteral("x")) == QVariant(QStringLiteral("x")));
         QString markup;
