@@ -1,0 +1,153 @@
+#include "settings/initext.h"
+
+#include <QByteArrayView>
+
+namespace {
+
+struct Line
+{
+    qsizetype begin;
+    qsizetype end; // before the line end
+    qsizetype next;
+};
+
+// Where the key's line is, or where a new one goes, in the first matching section.
+struct Placement
+{
+    bool sectionFound = false;
+    qsizetype insertAt = -1;
+    std::optional<Line> keyLine;
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool sameName(QByteArrayView bytes, const QString &name)
+{
+    return QString::fromUtf8(bytes).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// A lone CR ending the file counts as a line end too, so a replaced line keeps it.
+Line lineAt(const QByteArray &content, qsizetype begin)
+{
+    const qsizetype newline = content.indexOf('\n', begin);
+    const qsizetype stop = newline < 0 ? content.size() : newline;
+    const qsizetype end = stop > begin && content[stop - 1] == '\r' ? stop - 1 : stop;
+    return {begin, end, newline < 0 ? content.size() : newline + 1};
+}
+
+// The name between the opening bracket and the last closing one; nothing for other lines.
+std::optional<QByteArrayView> sectionName(QByteArrayView line)
+{
+    if (!line.startsWith('['))
+        return std::nullopt;
+    const qsizetype close = line.lastIndexOf(']');
+    if (close < 1)
+        return std::nullopt;
+    return line.sliced(1, close - 1).trimmed();
+}
+
+Placement locate(const QByteArray &content, const QString &section, const QString &key)
+{
+    static constexpr QByteArrayView Bom("\xEF\xBB\xBF");
+    Placement placement;
+    bool inSection = false;
+    for (qsizetype pos = 0; pos < content.size();) {
+        const Line line = lineAt(content, pos);
+        pos = line.next;
+        QByteArrayView text(content.constData() + line.begin, line.end - line.begin);
+        if (line.begin == 0 && text.startsWith(Bom))
+            text = text.sliced(Bom.size());
+        text = text.trimmed();
+        if (const auto name = sectionName(text)) {
+            if (inSection)
+                break;
+            inSection = sameName(*name, section);
+            if (inSection) {
+                placement.sectionFound = true;
+                placement.insertAt = line.next;
+            }
+            continue;
+        }
+        if (!inSection || text.isEmpty())
+            continue;
+        placement.insertAt = line.next;
+        const qsizetype equals = text.indexOf('=');
+        if (!placement.keyLine && equals >= 0 && sameName(text.first(equals).trimmed(), key))
+            placement.keyLine = line;
+    }
+    return placement;
+}
+
+QByteArray lineEndOf(const QByteArray &content)
+{
+    const qsizetype newline = content.indexOf('\n');
+    return newline > 0 && content[newline - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+}
+
+QByteArray storedForm(const QString &value)
+{
+    const QByteArray bytes = value.toUtf8();
+    if (bytes.isEmpty())
+        return bytes;
+    const bool quoted = bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"';
+    if (quoted || isBlank(bytes.front()) || isBlank(bytes.back()))
+        return '"' + bytes + '"';
+    return bytes;
+}
+
+bool storableName(const QByteArray &name)
+{
+    return !name.isEmpty() && QByteArrayView(name).trimmed() == name && !name.contains('\n') &&
+           !name.contains('\r');
+}
+
+} // namespace
+
+std::optional<QByteArray> iniValue(const QByteArray &content, const QString &section,
+                                   const QString &key)
+{
+    const Placement placement = locate(content, section, key);
+    if (!placement.keyLine)
+        return std::nullopt;
+    const Line &line = *placement.keyLine;
+    QByteArrayView text(content.constData() + line.begin, line.end - line.begin);
+    text = text.sliced(text.indexOf('=') + 1).trimmed();
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.sliced(1, text.size() - 2);
+    return text.toByteArray();
+}
+
+bool iniStorable(const QString &section, const QString &key, const QString &value)
+{
+    const QByteArray keyBytes = key.toUtf8();
+    return storableName(section.toUtf8()) && storableName(keyBytes) && !keyBytes.contains('=') &&
+           !keyBytes.startsWith('[') && !value.contains(QLatin1Char('\n')) &&
+           !value.contains(QLatin1Char('\r'));
+}
+
+QByteArray iniWithValue(const QByteArray &content, const QString &section, const QString &key,
+                        const QString &value)
+{
+    const QByteArray entry = key.toUtf8() + '=' + storedForm(value);
+    const QByteArray lineEnd = lineEndOf(content);
+    const Placement placement = locate(content, section, key);
+    QByteArray result = content;
+    if (placement.keyLine) {
+        const Line &line = *placement.keyLine;
+        return result.replace(line.begin, line.end - line.begin, entry);
+    }
+    // The last line of a file may lack its line end; a line added after it must not join it.
+    const bool openLastLine = !content.isEmpty() && !content.endsWith('\n');
+    if (placement.sectionFound) {
+        QByteArray added = entry + lineEnd;
+        if (placement.insertAt == content.size() && openLastLine)
+            added.prepend(lineEnd);
+        return result.insert(placement.insertAt, added);
+    }
+    if (openLastLine)
+        result += lineEnd;
+    return result + '[' + section.toUtf8() + ']' + lineEnd + entry + lineEnd;
+}

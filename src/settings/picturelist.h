@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The "*.jpg" files of dir (case ignored, hidden and system files included, folders left out)
+// in the order the directory listing yields them, with A to Z turned into a to z.
+QStringList pictureNames(const QString &dir);
