@@ -7,6 +7,7 @@
 #include "platform/driveselector.h"
 #include "platform/maskedfilelist.h"
 #include "platform/messagefilters.h"
+#include "platform/windowcaption.h"
 #include "render/browserview.h"
 #include "vendor/promostrip.h"
 #include "vendor/vendorpages.h"
@@ -273,11 +274,6 @@ void Form1::setStatusText(const QString &text)
     m_lPage->setGeometry(RightEdge - width, 11, width, 12);
 }
 
-void Form1::setCaption(const QString &path)
-{
-    // Qt reads "[*]" in a title as the modified mark; doubled, it shows as written.
-    setWindowTitle(QString(path).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
-}
 
 void Form1::showSidebar(bool shown)
 {
@@ -297,6 +293,8 @@ void Form1::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    if (windowTitle().isEmpty())
+        setWindowCaption(this, QString());
     guarded([this] { FormShow(); });
 }
 

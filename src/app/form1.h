@@ -89,7 +89,6 @@ private:
     void connectHandlers();
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
-    void setCaption(const QString &path);
     QString configPath() const;
 
     const QString m_appDir;

@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "platform/windowcaption.h"
 #include "render/browserview.h"
 #include "render/pageengine.h"
 #include "render/pagetemplate.h"
@@ -18,7 +19,7 @@ void Form1::ShowPage(const QString &file, qint32 page)
     const TextPage text = loadPage(file, page, m_state.WordsPerPage);
     m_state.PageCount = text.pageCount;
     m_state.CurrentFile = file;
-    setCaption(file);
+    setWindowCaption(this, file);
     setStatusText(statusText(page, m_state.PageCount));
     WriteDocument(composeDocument(m_settings, text.text));
 }

@@ -1,0 +1,355 @@
+#include "e2e/readerprocess.h"
+#include "e2e/screenimages.h"
+#include "e2e/virtualdisplay.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+// Where the controls sit in the reader window's client area at its start size, the sidebar shown.
+namespace Layout {
+constexpr int Width = 834;
+constexpr int Height = 533;
+constexpr int ReadingLeft = 169 + 5; // sidebar, then splitter
+constexpr int BarHeight = 30;
+constexpr QRect ReadingView{ReadingLeft, BarHeight, Width - ReadingLeft, Height - 2 * BarHeight};
+// The view without the bands where the engine draws its scroll bars, which come and go.
+constexpr QRect PageText = ReadingView.adjusted(0, 0, -20, -20);
+// The status label's strip: the right-hand bottom panel is 379 wide, the label ends at 193 in it.
+constexpr QRect StatusLabel{Width - 379, Height - BarHeight + 11, 193, 12};
+constexpr QPoint FirstFileRow{5 + 60, 16 / 2 + 2};
+constexpr QPoint toolButton(int index)
+{
+    return {ReadingLeft + 9 + 67 * index + 67 / 2, 26 / 2};
+}
+constexpr int SettingsButton = 2;
+constexpr int ExitButton = 4;
+} // namespace Layout
+
+// In the settings dialog.
+constexpr QPoint Edit1{120 + 145 / 2, 8 + 20 / 2};
+constexpr QPoint OkButton{190 + 75 / 2, 264 + 25 / 2};
+
+const QString AppTitle = QStringLiteral("KavrinTXT小说阅读器");
+const QString Absent = QStringLiteral("<absent>");
+constexpr int StartTimeout = 60000;
+constexpr int ScreenTimeout = 30000;
+
+// Lines of 40 Chinese characters, each numbered, so that no two pages look alike.
+QByteArray novelText(int characters)
+{
+    const QString pool = QStringLiteral("天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁"
+                                        "律吕调阳云腾致雨露结为霜金生丽水玉出昆冈剑号巨阙珠称夜光");
+    QString text;
+    for (int line = 0; line * 40 < characters; ++line) {
+        text += QStringLiteral("第%1行　").arg(line + 1);
+        for (int column = 0; column < 40; ++column)
+            text += pool[(line * 7 + column * 3) % pool.size()];
+        text += QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+bool writeNovel(const QString &path)
+{
+    QFile file(path);
+    const QByteArray text = novelText(20000);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+           file.write(text) == text.size();
+}
+
+QString title(const ReaderProcess &reader)
+{
+    return reader.title().value_or(QStringLiteral("<no window>"));
+}
+
+QString config(const AppDirectory &app, const QString &key)
+{
+    return app.config(key).value_or(Absent);
+}
+
+QImage pageArea(const QImage &window)
+{
+    return window.copy(Layout::PageText);
+}
+
+// Polls until the page area shows text and two captures in a row agree, so that a later
+// comparison never catches the engine half-way; a null image when that never happens.
+QImage settledPage(const ReaderProcess &reader, const QImage &differentFrom = {})
+{
+    QImage previous;
+    QImage settled;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            const QImage current = pageArea(reader.screenshot());
+            const bool stable = !previous.isNull() && differingPixels(current, previous) == 0;
+            previous = current;
+            if (stable && showsText(current) &&
+                (differentFrom.isNull() || differingPixels(current, differentFrom) > 0))
+                settled = current;
+            return !settled.isNull();
+        },
+        ScreenTimeout);
+    return found ? settled : QImage();
+}
+
+// One case's world: an application directory and an X server of its own.
+struct Stage
+{
+    AppDirectory app;
+    VirtualDisplay display;
+
+    bool prepare(bool withAboutTxt, QString *error)
+    {
+        return app.create(withAboutTxt, error) && display.start(error);
+    }
+};
+
+const QStringList FirstRunKeys{QStringLiteral("Words"),
+                               QStringLiteral("Color"),
+                               QStringLiteral("Background-Color"),
+                               QStringLiteral("Background-Image"),
+                               QStringLiteral("Line-Height"),
+                               QStringLiteral("Font-Size"),
+                               QStringLiteral("ScrollTime"),
+                               QStringLiteral("Width"),
+                               QStringLiteral("FileList"),
+                               QStringLiteral("Path"),
+                               QStringLiteral("File"),
+                               QStringLiteral("Page")};
+
+QStringList storedPairs(const AppDirectory &app)
+{
+    QStringList pairs;
+    for (const QString &key : FirstRunKeys)
+        pairs << key + u'=' + config(app, key);
+    return pairs;
+}
+
+QStringList firstRunPairs(const QString &file, const QString &page)
+{
+    return {QStringLiteral("Words=6000"),
+            QStringLiteral("Color=#000000"),
+            QStringLiteral("Background-Color=#e5eaef"),
+            QStringLiteral("Background-Image="),
+            QStringLiteral("Line-Height=200%"),
+            QStringLiteral("Font-Size=14px"),
+            QStringLiteral("ScrollTime=30"),
+            QStringLiteral("Width=500px"),
+            QStringLiteral("FileList=True"),
+            QStringLiteral("Path="),
+            QStringLiteral("File=") + file,
+            QStringLiteral("Page=") + page};
+}
+
+} // namespace
+
+class TestReaderE2E final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typicalEvent();
+    void firstStartShowsAboutTxt();
+    void firstStartWithoutAboutTxt();
+    void settingsDialogStoresTypedStyle();
+    void offlineStartRaisesNoErrorBox();
+    void rightClickInViewShowsProgramMenu();
+};
+
+void TestReaderE2E::typicalEvent()
+{
+    Stage stage;
+    QString error;
+    QVERIFY2(stage.prepare(true, &error), qPrintable(error));
+    const QString folder = stage.app.path(QStringLiteral("书库"));
+    const QString novel = folder + QStringLiteral("/长篇小说.txt");
+    QVERIFY(writeNovel(novel));
+    QVERIFY(stage.app.writeConfig({QStringLiteral("Path=") + folder}));
+
+    QImage page1;
+    QImage page2;
+    QImage status1;
+    QImage status2;
+    {
+        ReaderProcess reader(stage.display);
+        QVERIFY2(reader.start(stage.app, ReaderProcess::Network::Host, &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(title(reader), stage.app.app() + QStringLiteral("About.txt"),
+                                  StartTimeout);
+
+        stage.display.click(reader.window(), Layout::FirstFileRow, 1, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(title(reader), novel, ScreenTimeout);
+        QCOMPARE(config(stage.app, QStringLiteral("File")), novel);
+        QCOMPARE(config(stage.app, QStringLiteral("Page")), QStringLiteral("1"));
+        page1 = settledPage(reader);
+        QVERIFY2(!page1.isNull(), "the first page of the novel never showed text");
+        status1 = reader.screenshot().copy(Layout::StatusLabel);
+
+        stage.display.keys(reader.window(), {QStringLiteral("Right")});
+        QTRY_COMPARE_WITH_TIMEOUT(config(stage.app, QStringLiteral("Page")), QStringLiteral("2"),
+                                  ScreenTimeout);
+        QCOMPARE(config(stage.app, QStringLiteral("File")), novel);
+        page2 = settledPage(reader, page1);
+        QVERIFY2(!page2.isNull(), "the page area did not change after Right");
+        status2 = reader.screenshot().copy(Layout::StatusLabel);
+        QVERIFY2(differingPixels(status1, status2) > 0, "the status label did not change");
+        QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+
+        const QByteArray beforeQuitting = stage.app.configBytes();
+        stage.display.click(reader.window(), Layout::toolButton(Layout::ExitButton));
+        QVERIFY2(reader.waitForExit(ScreenTimeout), "the reader still runs after the exit button");
+        QCOMPARE(reader.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(reader.process().exitCode(), 0);
+        QCOMPARE(stage.app.configBytes(), beforeQuitting);
+    }
+
+    ReaderProcess reader(stage.display);
+    QVERIFY2(reader.start(stage.app, ReaderProcess::Network::Host, &error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(title(reader), novel, StartTimeout);
+    QCOMPARE(config(stage.app, QStringLiteral("File")), novel);
+    QCOMPARE(config(stage.app, QStringLiteral("Page")), QStringLiteral("2"));
+    const QImage reopened = settledPage(reader);
+    QVERIFY2(!reopened.isNull(), "the reopened page never showed text");
+    QCOMPARE(differingPixels(reopened, page2), 0);
+    const QImage reopenedStatus = reader.screenshot().copy(Layout::StatusLabel);
+    QCOMPARE(differingPixels(reopenedStatus, status2), 0);
+    QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+}
+
+void TestReaderE2E::firstStartShowsAboutTxt()
+{
+    Stage stage;
+    QString error;
+    QVERIFY2(stage.prepare(true, &error), qPrintable(error));
+    ReaderProcess reader(stage.display);
+    QVERIFY2(reader.start(stage.app, ReaderProcess::Network::Host, &error), qPrintable(error));
+
+    const QString about = stage.app.app() + QStringLiteral("About.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(title(reader), about, StartTimeout);
+    QCOMPARE(stage.app.configKeys(), FirstRunKeys);
+    QCOMPARE(storedPairs(stage.app), firstRunPairs(about, QStringLiteral("1")));
+    QVERIFY2(!settledPage(reader).isNull(), "About.txt never showed text");
+    QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+}
+
+void TestReaderE2E::firstStartWithoutAboutTxt()
+{
+    Stage stage;
+    QString error;
+    QVERIFY2(stage.prepare(false, &error), qPrintable(error));
+    ReaderProcess reader(stage.display);
+    QVERIFY2(reader.start(stage.app, ReaderProcess::Network::Host, &error), qPrintable(error));
+
+    QTRY_COMPARE_WITH_TIMEOUT(stage.app.configKeys(), FirstRunKeys, StartTimeout);
+    QCOMPARE(storedPairs(stage.app), firstRunPairs(QString(), QString()));
+    // Nothing can be waited for here: the view is watched while the engine settles.
+    const bool textAppeared =
+        QTest::qWaitFor([&] { return distinctColours(pageArea(reader.screenshot())) > 1; }, 3000);
+    QVERIFY2(!textAppeared, "the reading view is not blank");
+    QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+    QCOMPARE(title(reader), QString());
+}
+
+void TestReaderE2E::settingsDialogStoresTypedStyle()
+{
+    Stage stage;
+    QString error;
+    QVERIFY2(stage.prepare(true, &error), qPrintable(error));
+    const QString novel = stage.app.path(QStringLiteral("小说.txt"));
+    QVERIFY(writeNovel(novel));
+    QVERIFY(stage.app.writeConfig({QStringLiteral("File=") + novel, QStringLiteral("Page=1")}));
+    ReaderProcess reader(stage.display);
+    QVERIFY2(reader.start(stage.app, ReaderProcess::Network::Host, &error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(title(reader), novel, StartTimeout);
+    const QImage before = settledPage(reader);
+    QVERIFY2(!before.isNull(), "the novel never showed text");
+
+    stage.display.click(reader.window(), Layout::toolButton(Layout::SettingsButton));
+    WindowId dialog = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = reader.otherWindowNamed(QStringLiteral("系统设置"))) != 0,
+                             ScreenTimeout);
+    // Edit1 first, then ComboBox1 (the picture), then ComboBox2 (the line height).
+    stage.display.click(dialog, Edit1);
+    stage.display.keys(dialog,
+                       {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
+    stage.display.type(dialog, QStringLiteral("300%"));
+    stage.display.click(dialog, OkButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(config(stage.app, QStringLiteral("Line-Height")),
+                              QStringLiteral("300%"), ScreenTimeout);
+    // The other fields were loaded from the file (or its read defaults) and stored back.
+    QCOMPARE(config(stage.app, QStringLiteral("Words")), QStringLiteral("6000"));
+    QCOMPARE(config(stage.app, QStringLiteral("Background-Color")), QStringLiteral("#E5EAEF"));
+    QCOMPARE(config(stage.app, QStringLiteral("Width")), QStringLiteral("600px"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.otherWindowNamed(QStringLiteral("系统设置")), WindowId(0),
+                              ScreenTimeout);
+    QVERIFY2(!settledPage(reader, before).isNull(), "the page was not redrawn");
+    QCOMPARE(config(stage.app, QStringLiteral("Page")), QStringLiteral("1"));
+}
+
+void TestReaderE2E::offlineStartRaisesNoErrorBox()
+{
+    Stage stage;
+    QString error;
+    QVERIFY2(stage.prepare(true, &error), qPrintable(error));
+    ReaderProcess reader(stage.display);
+    QVERIFY2(reader.start(stage.app, ReaderProcess::Network::None, &error), qPrintable(error));
+    QDeadlineTimer watch(10000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(title(reader), stage.app.app() + QStringLiteral("About.txt"),
+                              StartTimeout);
+    const QImage page1 = settledPage(reader);
+    QVERIFY2(!page1.isNull(), "About.txt never showed text");
+    stage.display.keys(reader.window(), {QStringLiteral("Right")});
+    QTRY_COMPARE_WITH_TIMEOUT(config(stage.app, QStringLiteral("Page")), QStringLiteral("2"),
+                              ScreenTimeout);
+    QVERIFY2(!settledPage(reader, page1).isNull(), "the page area did not change after Right");
+    stage.display.keys(reader.window(), {QStringLiteral("Left")});
+    QTRY_COMPARE_WITH_TIMEOUT(config(stage.app, QStringLiteral("Page")), QStringLiteral("1"),
+                              ScreenTimeout);
+
+    // The failed requests must stay silent: no box, no other window, while the strip polls.
+    const bool windowAppeared = QTest::qWaitFor([&] { return !reader.otherWindows().isEmpty(); },
+                                                int(std::max<qint64>(watch.remainingTime(), 0)));
+    QVERIFY2(!windowAppeared, "a window other than the reader's showed while offline");
+    QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+}
+
+void TestReaderE2E::rightClickInViewShowsProgramMenu()
+{
+    Stage stage;
+    QString error;
+    QVERIFY2(stage.prepare(true, &error), qPrintable(error));
+    ReaderProcess reader(stage.display);
+    QVERIFY2(reader.start(stage.app, ReaderProcess::Network::Host, &error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(title(reader), stage.app.app() + QStringLiteral("About.txt"),
+                              StartTimeout);
+    QVERIFY2(!settledPage(reader).isNull(), "About.txt never showed text");
+
+    const QByteArray beforeMenu = stage.app.configBytes();
+    const QPoint inView = Layout::ReadingView.center();
+    const QPoint pointer = stage.display.geometry(reader.window()).topLeft() + inView;
+    stage.display.click(reader.window(), inView, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(reader.otherWindows().size(), 1, ScreenTimeout);
+    const QRect menu = stage.display.geometry(reader.otherWindows().constFirst());
+    QVERIFY2((menu.topLeft() - pointer).manhattanLength() <= 4, "the menu is not at the pointer");
+    stage.display.keys(0, {QStringLiteral("Escape")});
+    QTRY_COMPARE_WITH_TIMEOUT(reader.otherWindows(), QList<WindowId>(), ScreenTimeout);
+    QCOMPARE(stage.app.configBytes(), beforeMenu);
+
+    // The program's own menu, not the engine's: its access key L toggles the sidebar.
+    stage.display.click(reader.window(), inView, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(reader.otherWindows().size(), 1, ScreenTimeout);
+    stage.display.keys(0, {QStringLiteral("l")});
+    QTRY_COMPARE_WITH_TIMEOUT(config(stage.app, QStringLiteral("FileList")),
+                              QStringLiteral("False"), ScreenTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(reader.otherWindows(), QList<WindowId>(), ScreenTimeout);
+}
+
+QTEST_GUILESS_MAIN(TestReaderE2E)
+#include "tst_reader_e2e.moc"
