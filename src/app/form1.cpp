@@ -202,7 +202,8 @@ QWidget *Form1::buildTopBar()
     m_toolButton1->setChecked(true);
     m_toolButton2 = addToolButton(toolBar, "ToolButton2", 67, QStringLiteral("打开文件"), 0);
     m_toolButton3 = addToolButton(toolBar, "ToolButton3", 134, QStringLiteral("系统设置"), 2);
-    m_toolButton6 = addToolButton(toolBar, "ToolButton6", 201, QStringLiteral("关于Txt小说阅读器"), 4);
+    m_toolButton6 =
+        addToolButton(toolBar, "ToolButton6", 201, QStringLiteral("关于Txt小说阅读器"), 4);
     m_toolButton5 = addToolButton(toolBar, "ToolButton5", 268, QStringLiteral("退出系统"), 3);
     barRow->addWidget(coolBar, 1);
 
@@ -273,7 +274,6 @@ void Form1::setStatusText(const QString &text)
     const int width = m_lPage->fontMetrics().horizontalAdvance(text) + 2;
     m_lPage->setGeometry(RightEdge - width, 11, width, 12);
 }
-
 
 void Form1::showSidebar(bool shown)
 {

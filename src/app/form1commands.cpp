@@ -1,5 +1,4 @@
 #include "app/form1.h"
-
 #include "platform/apperror.h"
 #include "platform/directorylist.h"
 #include "platform/maskedfilelist.h"

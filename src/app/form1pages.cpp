@@ -1,5 +1,4 @@
 #include "app/form1.h"
-
 #include "platform/windowcaption.h"
 #include "render/browserview.h"
 #include "render/pageengine.h"

@@ -1,5 +1,4 @@
 #include "app/form1.h"
-
 #include "app/sidebarsplitter.h"
 #include "platform/directorylist.h"
 #include "platform/maskedfilelist.h"
@@ -14,9 +13,8 @@ void Form1::FileListBox1DblClick()
     if (name.isEmpty())
         return;
     const QString directory = m_fileListBox1->directory();
-    const QString path = directory.endsWith(QLatin1Char('/'))
-                             ? directory + name
-                             : directory + QLatin1Char('/') + name;
+    const QString path = directory.endsWith(QLatin1Char('/')) ? directory + name
+                                                              : directory + QLatin1Char('/') + name;
     m_state.CurrentPage = 1;
     ShowPage(path, 1);
 }

@@ -7,7 +7,6 @@
 
 #include <QLibraryInfo>
 #include <QTranslator>
-
 #include <unistd.h>
 
 namespace {

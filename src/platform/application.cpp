@@ -5,7 +5,6 @@
 #include <QInputEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-
 #include <algorithm>
 #include <vector>
 
@@ -24,8 +23,8 @@ struct Delivery
 
 Delivery describe(const QEvent *event)
 {
-    Delivery delivery{event, event->type(), static_cast<const QInputEvent *>(event)->timestamp(),
-                      {}, 0};
+    Delivery delivery{
+        event, event->type(), static_cast<const QInputEvent *>(event)->timestamp(), {}, 0};
     if (event->isPointerEvent()) {
         const auto *pointer = static_cast<const QSinglePointEvent *>(event);
         delivery.globalPosition = pointer->globalPosition();
@@ -60,8 +59,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     auto &inProgress = deliveries();
     const Delivery delivery = describe(event);
-    const bool firstDelivery = std::none_of(inProgress.begin(), inProgress.end(),
-                                            [&](const Delivery &d) { return sameInput(d, delivery); });
+    const bool firstDelivery =
+        std::none_of(inProgress.begin(), inProgress.end(),
+                     [&](const Delivery &d) { return sameInput(d, delivery); });
     if (!firstDelivery)
         return QApplication::notify(receiver, event);
     if (MessageFilterList::filter(receiver, event))

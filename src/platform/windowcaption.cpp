@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-
 #include <xcb/xcb.h>
 
 namespace {

@@ -82,8 +82,9 @@ void BrowserView::writeNow(const QString &html)
 
 void BrowserView::ReadBodyMarkup(std::function<void(const QString &)> answer)
 {
-    static const QString script = QStringLiteral(
-        "(function(){try{return document.body?document.body.outerHTML:'';}catch(e){return '';}})()");
+    static const QString script =
+        QStringLiteral("(function(){try{return "
+                       "document.body?document.body.outerHTML:'';}catch(e){return '';}})()");
     m_view->page()->runJavaScript(script, [answer = std::move(answer)](const QVariant &result) {
         answer(result.typeId() == QMetaType::QString ? result.toString() : QString());
     });

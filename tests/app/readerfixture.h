@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
-
 #include <memory>
 
 class ReaderFixture final
@@ -48,9 +47,9 @@ public:
 
     void writeConfig(const QStringList &lines) const
     {
-        writeFile(QStringLiteral("Config.ini"), (QStringLiteral("[Config]\n") +
-                                                 lines.join(QLatin1Char('\n')) + QLatin1Char('\n'))
-                                                    .toUtf8());
+        writeFile(QStringLiteral("Config.ini"),
+                  (QStringLiteral("[Config]\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n'))
+                      .toUtf8());
     }
 
     QString config(const ConfigKey &key, const QString &absent = QStringLiteral("<absent>")) const
@@ -88,7 +87,8 @@ public:
     // and drops a line break right after the opening tag.
     static QString shownForm(QString text)
     {
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
         return text.startsWith(QLatin1Char('\n')) ? text.mid(1) : text;
     }
 

@@ -135,8 +135,8 @@ private Q_SLOTS:
         Form1 &window = reader.start();
 
         QCOMPARE(boxes.texts(),
-                 QStringList{QStringLiteral("Unable to write to ") + reader.path(QStringLiteral("Config.ini")) +
-                             QLatin1Char('.')});
+                 QStringList{QStringLiteral("Unable to write to ") +
+                             reader.path(QStringLiteral("Config.ini")) + QLatin1Char('.')});
         QVERIFY(window.isVisible());
         QCOMPARE(window.state().WordsPerPage, 0);
         QCOMPARE(window.renderSettings().TextColor, QString());
@@ -164,9 +164,11 @@ private Q_SLOTS:
         QCOMPARE(window.state().SidebarShown, shown);
         QCOMPARE(window.findChild<QWidget *>(QStringLiteral("Panel4"))->isVisible(), shown);
         QCOMPARE(window.findChild<QWidget *>(QStringLiteral("Splitter1"))->isVisible(), shown);
-        QCOMPARE(window.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isChecked(), shown);
+        QCOMPARE(window.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isChecked(),
+                 shown);
         if (!shown) {
-            QCOMPARE(window.findChild<QWidget *>(QStringLiteral("Panel2"))->width(), window.width());
+            QCOMPARE(window.findChild<QWidget *>(QStringLiteral("Panel2"))->width(),
+                     window.width());
         }
     }
 
@@ -300,7 +302,8 @@ private Q_SLOTS:
         QDir().mkpath(reader.path(QStringLiteral("BGImage")));
         QVERIFY(picture.save(reader.path(QStringLiteral("BGImage/Green Paper.jpg"))));
         reader.writeFile(QStringLiteral("About.txt"), "styled");
-        reader.writeConfig({QStringLiteral("Color=#123456"), QStringLiteral("Background-Color=#ABCDEF"),
+        reader.writeConfig({QStringLiteral("Color=#123456"),
+                            QStringLiteral("Background-Color=#ABCDEF"),
                             QStringLiteral("Font-Size=20px"), QStringLiteral("Width=300px"),
                             QStringLiteral("Background-Image=green paper.jpg")});
         Form1 &window = reader.start();
@@ -315,11 +318,12 @@ private Q_SLOTS:
         QCOMPARE(evalJs(view, pre + QStringLiteral(".fontSize")), QVariant(QStringLiteral("20px")));
         QCOMPARE(evalJs(view, pre + QStringLiteral(".width")), QVariant(QStringLiteral("300px")));
         // The picture named in lower case is found on disk and really loads.
-        const QString loads = QStringLiteral(
-            "(function(){var u=getComputedStyle(document.body).backgroundImage;"
-            "var m=/url\\(\"?(.*?)\"?\\)/.exec(u);if(!m)return 'none';"
-            "window.__probe=window.__probe||new Image();if(!window.__probe.src)window.__probe.src=m[1];"
-            "return window.__probe.complete?window.__probe.naturalWidth:-1;})()");
+        const QString loads =
+            QStringLiteral("(function(){var u=getComputedStyle(document.body).backgroundImage;"
+                           "var m=/url\\(\"?(.*?)\"?\\)/.exec(u);if(!m)return 'none';"
+                           "window.__probe=window.__probe||new "
+                           "Image();if(!window.__probe.src)window.__probe.src=m[1];"
+                           "return window.__probe.complete?window.__probe.naturalWidth:-1;})()");
         QCOMPARE(waitForJs(view, loads, 4), QVariant(4));
     }
 
@@ -333,7 +337,8 @@ private Q_SLOTS:
         reader.writeConfig({QStringLiteral("ScrollTime=5")});
         Form1 &window = reader.start();
         QWidget *view = window.wb()->ViewWindow();
-        QCOMPARE(waitForJs(view, QStringLiteral("!!document.querySelector('pre')"), true), QVariant(true));
+        QCOMPARE(waitForJs(view, QStringLiteral("!!document.querySelector('pre')"), true),
+                 QVariant(true));
 
         const auto mouse = [](const char *type, int y) {
             return QStringLiteral("document.body.dispatchEvent(new MouseEvent('%1',{clientY:%2,"
@@ -343,13 +348,15 @@ private Q_SLOTS:
         };
         evalJs(view, mouse("mousedown", 300) + mouse("mousemove", 180) + QStringLiteral("0"));
         QCOMPARE(evalJs(view, QStringLiteral("document.body.scrollTop")), QVariant(120));
-        QCOMPARE(evalJs(view, QStringLiteral("document.body.style.cursor")), QVariant(QStringLiteral("move")));
+        QCOMPARE(evalJs(view, QStringLiteral("document.body.style.cursor")),
+                 QVariant(QStringLiteral("move")));
         evalJs(view, mouse("mouseup", 180) + mouse("mousemove", 100) + QStringLiteral("0"));
         QCOMPARE(evalJs(view, QStringLiteral("document.body.scrollTop")), QVariant(120));
         QCOMPARE(evalJs(view, QStringLiteral("document.body.style.cursor")), QVariant(QString()));
 
         // A double-click starts the slow scroll; a press stops it.
-        evalJs(view, QStringLiteral("document.dispatchEvent(new MouseEvent('dblclick',{bubbles:true}));0"));
+        evalJs(view, QStringLiteral(
+                         "document.dispatchEvent(new MouseEvent('dblclick',{bubbles:true}));0"));
         QVERIFY(waitForJs(view, QStringLiteral("document.body.scrollTop > 140"), true).toBool());
         evalJs(view, mouse("mousedown", 10) + mouse("mouseup", 10) + QStringLiteral("0"));
         const int stopped = evalJs(view, QStringLiteral("document.body.scrollTop")).toInt();
@@ -362,7 +369,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         QTest::newRow("sidebar docked left") << QStringLiteral("Panel4") << QRect(0, 0, 169, 533);
-        QTest::newRow("splitter right of it") << QStringLiteral("Splitter1") << QRect(169, 0, 5, 533);
+        QTest::newRow("splitter right of it")
+            << QStringLiteral("Splitter1") << QRect(169, 0, 5, 533);
         QTest::newRow("reading area fills") << QStringLiteral("Panel2") << QRect(174, 0, 660, 533);
         QTest::newRow("top bar") << QStringLiteral("Panel5") << QRect(0, 0, 660, 30);
         QTest::newRow("reading view") << QStringLiteral("wb") << QRect(0, 30, 660, 473);
@@ -374,9 +382,11 @@ private Q_SLOTS:
         QTest::newRow("top previous button") << QStringLiteral("Button3") << QRect(13, 2, 75, 25);
         QTest::newRow("top next button") << QStringLiteral("Button4") << QRect(93, 2, 75, 25);
         QTest::newRow("drive panel") << QStringLiteral("Panel9") << QRect(0, 336, 164, 197);
-        QTest::newRow("file list above it") << QStringLiteral("FileListBox1") << QRect(0, 0, 164, 336);
+        QTest::newRow("file list above it")
+            << QStringLiteral("FileListBox1") << QRect(0, 0, 164, 336);
         QTest::newRow("toolbar") << QStringLiteral("ToolBar1") << QRect(9, 0, 459, 27);
-        QTest::newRow("fourth tool button") << QStringLiteral("ToolButton6") << QRect(201, 0, 67, 26);
+        QTest::newRow("fourth tool button")
+            << QStringLiteral("ToolButton6") << QRect(201, 0, 67, 26);
     }
     void theWindowIsLaidOutAtItsDesignSize()
     {
@@ -403,7 +413,8 @@ private Q_SLOTS:
         ReaderFixture reader;
         Form1 &window = reader.start();
         QApplication::setActiveWindow(&window);
-        QTRY_COMPARE(QApplication::focusWidget(), window.findChild<QWidget *>(QStringLiteral("bNext")));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     window.findChild<QWidget *>(QStringLiteral("bNext")));
     }
 };
 

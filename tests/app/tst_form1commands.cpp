@@ -22,9 +22,10 @@ QByteArray lines(int count)
 }
 
 // Listens in the shown page for the keys the engine receives.
-const char KeyProbe[] = "window.__keys=[];document.addEventListener('keydown',function(e){"
-                        "if(['Shift','Control','Alt','Meta'].indexOf(e.key)<0)window.__keys.push(e.key);"
-                        "},true);0";
+const char KeyProbe[] =
+    "window.__keys=[];document.addEventListener('keydown',function(e){"
+    "if(['Shift','Control','Alt','Meta'].indexOf(e.key)<0)window.__keys.push(e.key);"
+    "},true);0";
 
 } // namespace
 
@@ -33,7 +34,10 @@ class TestForm1Commands final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器"));
+    }
 
     void init()
     {
@@ -49,7 +53,8 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isActiveWindow());
         QCOMPARE(window.state().CurrentPage, 1);
         // The page is written once the blank document has loaded; probes go into the page.
-        QCOMPARE(waitForJs(window.wb()->ViewWindow(), QStringLiteral("!!document.querySelector('pre')"), true),
+        QCOMPARE(waitForJs(window.wb()->ViewWindow(),
+                           QStringLiteral("!!document.querySelector('pre')"), true),
                  QVariant(true));
     }
     void cleanup() { m_reader.reset(); }
@@ -178,9 +183,11 @@ private Q_SLOTS:
 
     void theTopButtonsTurnPagesToo()
     {
-        QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("Button4")), Qt::LeftButton);
+        QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("Button4")),
+                          Qt::LeftButton);
         QCOMPARE(window().state().CurrentPage, 2);
-        QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("Button3")), Qt::LeftButton);
+        QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("Button3")),
+                          Qt::LeftButton);
         QCOMPARE(window().state().CurrentPage, 1);
     }
 
@@ -188,9 +195,8 @@ private Q_SLOTS:
     {
         window().bNextClick();
         const QByteArray stored = m_reader->readFile(QStringLiteral("Config.ini"));
-        QTimer::singleShot(200, [this] {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        });
+        QTimer::singleShot(
+            200, [this] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
         window().ToolButton2Click();
         QCOMPARE(window().state().CurrentPage, 2);
         QCOMPARE(m_reader->readFile(QStringLiteral("Config.ini")), stored);
@@ -200,7 +206,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("existing file, lower-case extension") << QStringLiteral("books/b.txt") << true;
+        QTest::newRow("existing file, lower-case extension")
+            << QStringLiteral("books/b.txt") << true;
         QTest::newRow("a name that does not exist") << QStringLiteral("books/none.txt") << false;
     }
     void theOpenDialogOpensATypedNameAtPageOne()
@@ -234,9 +241,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_reader->path(QStringLiteral("Config.ini"))));
         ErrorBoxWatcher boxes;
         QTest::keyClick(windowHandle(), Qt::Key_Right);
-        QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("Unable to write to ") +
-                                                m_reader->path(QStringLiteral("Config.ini")) +
-                                                QLatin1Char('.')});
+        QTRY_COMPARE(boxes.texts(),
+                     QStringList{QStringLiteral("Unable to write to ") +
+                                 m_reader->path(QStringLiteral("Config.ini")) + QLatin1Char('.')});
         focusOn(QStringLiteral("wb"));
         QTest::keyClick(windowHandle(), Qt::Key_Y);
         QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("x,y")),
@@ -290,8 +297,9 @@ private:
     {
         focusOn(QStringLiteral("wb"));
         QWidget *view = window().wb()->ViewWindow();
-        QCOMPARE(waitForJs(view, QStringLiteral("document.visibilityState"), QStringLiteral("visible")),
-                 QVariant(QStringLiteral("visible")));
+        QCOMPARE(
+            waitForJs(view, QStringLiteral("document.visibilityState"), QStringLiteral("visible")),
+            QVariant(QStringLiteral("visible")));
         evalJs(view, QString::fromLatin1(KeyProbe));
         QTest::keyClick(windowHandle(), Qt::Key_X);
         QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("x")),

@@ -11,7 +11,10 @@ class TestForm1Sidebar final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器"));
+    }
 
     void init()
     {

@@ -30,7 +30,10 @@ class TestReaderDialogs final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器"));
+    }
 
     void init()
     {
@@ -76,13 +79,15 @@ private Q_SLOTS:
         const QString second = QString::fromLatin1(digits(200).mid(30, 30));
         QCOMPARE(m_reader->waitForPage(second), second);
         QWidget *view = window().wb()->ViewWindow();
-        QCOMPARE(evalJs(view, QStringLiteral("getComputedStyle(document.querySelector('pre')).fontSize")),
+        QCOMPARE(evalJs(view,
+                        QStringLiteral("getComputedStyle(document.querySelector('pre')).fontSize")),
                  QVariant(QStringLiteral("22px")));
-        const QString pictureLoads = QStringLiteral(
-            "(function(){var u=getComputedStyle(document.body).backgroundImage;"
-            "var m=/url\\(\"?(.*?)\"?\\)/.exec(u);if(!m)return 'none';"
-            "window.__probe=window.__probe||new Image();if(!window.__probe.src)window.__probe.src=m[1];"
-            "return window.__probe.complete?window.__probe.naturalWidth:-1;})()");
+        const QString pictureLoads =
+            QStringLiteral("(function(){var u=getComputedStyle(document.body).backgroundImage;"
+                           "var m=/url\\(\"?(.*?)\"?\\)/.exec(u);if(!m)return 'none';"
+                           "window.__probe=window.__probe||new "
+                           "Image();if(!window.__probe.src)window.__probe.src=m[1];"
+                           "return window.__probe.complete?window.__probe.naturalWidth:-1;})()");
         QCOMPARE(waitForJs(view, pictureLoads, 6), QVariant(6));
     }
 
@@ -90,7 +95,8 @@ private Q_SLOTS:
     {
         m_reader->writeFile(QStringLiteral("books/x.txt"), "x");
         start();
-        DirectoryList *list = window().findChild<DirectoryList *>(QStringLiteral("DirectoryListBox1"));
+        DirectoryList *list =
+            window().findChild<DirectoryList *>(QStringLiteral("DirectoryListBox1"));
         list->setDirectory(m_reader->path(QStringLiteral("books")));
         const QUrl stripPage(stripPageUrl(m_reader->vendorUrl));
         QTRY_COMPARE_WITH_TIMEOUT(window().ad()->currentUrl(), stripPage, 15000);
@@ -117,8 +123,9 @@ private Q_SLOTS:
     void aSetUpThatFailsAgainLeavesTheDialogOpenWithTheKeysStored()
     {
         m_reader->writeFile(QStringLiteral("novel.txt"), digits(100));
-        m_reader->writeConfig({QStringLiteral("File=") + m_reader->path(QStringLiteral("novel.txt")),
-                               QStringLiteral("Page=x")});
+        m_reader->writeConfig(
+            {QStringLiteral("File=") + m_reader->path(QStringLiteral("novel.txt")),
+             QStringLiteral("Page=x")});
         ErrorBoxWatcher boxes;
         start();
         QCOMPARE(boxes.texts().size(), 1);

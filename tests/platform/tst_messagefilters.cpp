@@ -66,7 +66,8 @@ private Q_SLOTS:
 
     void everyFilterRunsMostRecentFirstWithOneFlag()
     {
-        addFilter(QStringLiteral("older"), [](QEvent *event) { return event->type() == QEvent::KeyPress; });
+        addFilter(QStringLiteral("older"),
+                  [](QEvent *event) { return event->type() == QEvent::KeyPress; });
         addFilter(QStringLiteral("newer"), [](QEvent *) { return false; });
 
         QTest::keyClick(m_window->windowHandle(), Qt::Key_A);
@@ -83,7 +84,8 @@ private Q_SLOTS:
     void aFlagSetByTheFirstFilterIsSeenByTheNextAndNeverCleared()
     {
         addFilter(QStringLiteral("older"), [](QEvent *) { return false; });
-        addFilter(QStringLiteral("newer"), [](QEvent *event) { return event->type() == QEvent::KeyPress; });
+        addFilter(QStringLiteral("newer"),
+                  [](QEvent *event) { return event->type() == QEvent::KeyPress; });
 
         QTest::keyClick(m_window->windowHandle(), Qt::Key_B);
 
@@ -125,7 +127,8 @@ private Q_SLOTS:
 
     void aFilterEndsWithItsOwner()
     {
-        addFilter(QStringLiteral("gone"), [](QEvent *event) { return event->type() == QEvent::KeyPress; });
+        addFilter(QStringLiteral("gone"),
+                  [](QEvent *event) { return event->type() == QEvent::KeyPress; });
         m_owners.clear();
 
         QTest::keyClick(m_window->windowHandle(), Qt::Key_D);
@@ -136,7 +139,8 @@ private Q_SLOTS:
 
     void keysInsideAnOpenPopupMenuPassNoFilter()
     {
-        addFilter(QStringLiteral("only"), [](QEvent *event) { return event->type() == QEvent::KeyPress; });
+        addFilter(QStringLiteral("only"),
+                  [](QEvent *event) { return event->type() == QEvent::KeyPress; });
         QMenu menu;
         menu.addAction(QStringLiteral("first"));
         QAction *second = menu.addAction(QStringLiteral("second"));
@@ -156,7 +160,8 @@ private Q_SLOTS:
 
     void keysInTheFileDialogPassNoFilter()
     {
-        addFilter(QStringLiteral("only"), [](QEvent *event) { return event->type() == QEvent::KeyPress; });
+        addFilter(QStringLiteral("only"),
+                  [](QEvent *event) { return event->type() == QEvent::KeyPress; });
         QFileDialog dialog(m_window.get());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         QString typed;
@@ -185,12 +190,12 @@ private:
     void addFilter(const QString &name, std::function<bool(QEvent *)> handles)
     {
         auto owner = std::make_unique<QObject>();
-        MessageFilterList::add(owner.get(), [this, name, handles](const FilterMessage &message,
-                                                                  bool &handled) {
-            m_seen << Seen{name, message.event->type(), message.target, handled};
-            if (handles(message.event))
-                handled = true;
-        });
+        MessageFilterList::add(
+            owner.get(), [this, name, handles](const FilterMessage &message, bool &handled) {
+                m_seen << Seen{name, message.event->type(), message.target, handled};
+                if (handles(message.event))
+                    handled = true;
+            });
         m_owners.push_back(std::move(owner));
     }
 

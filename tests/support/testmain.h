@@ -7,13 +7,13 @@
 
 #include <QTest>
 
-#define KAVRIN_TEST_MAIN(TestObject)                                                           \
-    int main(int argc, char *argv[])                                                            \
-    {                                                                                          \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                             \
-        Application app(argc, argv);                                                           \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
-        TestObject tc;                                                                         \
-        QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                  \
+#define KAVRIN_TEST_MAIN(TestObject)                                                               \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
+        Application app(argc, argv);                                                               \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }
