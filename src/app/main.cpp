@@ -1,30 +1,12 @@
 #include "app/form1.h"
 #include "app/toolbarpictures.h"
 #include "platform/application.h"
+#include "platform/translations.h"
 #include "settings/form2.h"
 #include "vendor/form3.h"
 #include "vendor/vendorpages.h"
 
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <unistd.h>
-
-namespace {
-
-// Qt's own dialogs and buttons speak Chinese like the rest of the program.
-void installChineseTranslations(QCoreApplication &app)
-{
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char *catalogue : {"qtbase_zh_CN", "qtwebengine_zh_CN"}) {
-        auto *translator = new QTranslator(&app);
-        if (translator->load(QLatin1String(catalogue), folder))
-            QCoreApplication::installTranslator(translator);
-        else
-            delete translator;
-    }
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
