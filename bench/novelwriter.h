@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+enum class NovelEncoding
+{
+    Gbk,
+    Utf8
+};
+
+// A synthetic novel of about `bytes` bytes: Chinese paragraphs with some ASCII, their line
+// ends mixed CR LF, LF and lone CR. The same seed gives the same file.
+void writeNovel(const QString &path, NovelEncoding encoding, qint64 bytes, quint32 seed = 1);
+
+// The file name the benchmark and the generator use for a novel of that kind and size.
+QString novelFileName(NovelEncoding encoding, qint64 megabytes);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The seven texts of the page's style, substituted unchecked into the page template.
+struct RenderSettings
+{
+    QString TextColor;
+    QString BackgroundColor;
+    QString BackgroundImageCss;
+    QString LineHeight;
+    QString FontSize;
+    QString ScrollTime;
+    QString PageWidth;
+};

@@ -1,0 +1,163 @@
+#include "referencetext.h"
+
+#include <QHash>
+#include <QStringDecoder>
+#include <limits>
+
+namespace {
+
+QByteArray textBeforeNul(const QByteArray &file)
+{
+    const qsizetype nul = file.indexOf('\0');
+    return nul < 0 ? file : file.left(nul);
+}
+
+QByteArray normalised(const QByteArray &text)
+{
+    QByteArray result;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char byte = text[index];
+        if (byte == '\r' || byte == '\n') {
+            result += "\r\n";
+            if (byte == '\r' && index + 1 < text.size() && text[index + 1] == '\n')
+                ++index;
+        } else {
+            result += byte;
+        }
+    }
+    if (!result.isEmpty() && !result.endsWith("\r\n"))
+        result += "\r\n";
+    return result;
+}
+
+int utf8Length(uchar lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+bool roundTrips(const QByteArray &sequence)
+{
+    return QString::fromUtf8(sequence).toUtf8() == sequence;
+}
+
+// A cut sequence counts when some ending of it is valid; 0x80 or 0xBF always serves.
+bool isUtf8Prefix(const QByteArray &prefix, int length)
+{
+    const qsizetype missing = length - prefix.size();
+    return roundTrips(prefix + QByteArray(missing, '\x80')) ||
+           roundTrips(prefix + QByteArray(missing, '\xBF'));
+}
+
+QString decodedUtf8(const QByteArray &bytes)
+{
+    QString text;
+    for (qsizetype index = 0; index < bytes.size();) {
+        const uchar byte = uchar(bytes[index]);
+        const int length = utf8Length(byte);
+        const QByteArray sequence = bytes.mid(index, length);
+        if (byte < 0x80) {
+            text += QChar(byte);
+            ++index;
+        } else if (length > 0 && sequence.size() == length && roundTrips(sequence)) {
+            text += QString::fromUtf8(sequence);
+            index += length;
+        } else {
+            text += QChar(0xFFFD);
+            ++index;
+        }
+    }
+    return text;
+}
+
+bool isTrail(uchar byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
+}
+
+QString decodedGbk(const QByteArray &bytes)
+{
+    QString text;
+    for (qsizetype index = 0; index < bytes.size();) {
+        const uchar byte = uchar(bytes[index]);
+        if (byte < 0x80) {
+            text += QChar(byte);
+            ++index;
+        } else if (byte == 0x80) {
+            text += qtGbk(bytes.mid(index, 1));
+            ++index;
+        } else if (byte <= 0xFE && index + 1 < bytes.size() && isTrail(uchar(bytes[index + 1]))) {
+            const QString pair = qtGbk(bytes.mid(index, 2));
+            text += pair.size() == 1 ? pair : QString(QChar(0xFFFD));
+            index += 2;
+        } else {
+            text += QChar(0xFFFD);
+            ++index;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+QString qtGbk(const QByteArray &bytes)
+{
+    static QHash<QByteArray, QString> known;
+    auto found = known.constFind(bytes);
+    if (found == known.constEnd()) {
+        QStringDecoder decoder("GBK");
+        found = known.insert(bytes, decoder.decode(bytes));
+    }
+    return *found;
+}
+
+bool referenceReadsUtf8(const QByteArray &file)
+{
+    const QByteArray text = textBeforeNul(file);
+    qsizetype first = 0;
+    while (first < text.size() && uchar(text[first]) < 0x80)
+        ++first;
+    if (first == text.size())
+        return false;
+    const qsizetype windowSize = 64 * 1024;
+    const QByteArray window = text.mid(first, windowSize);
+    for (qsizetype index = 0; index < window.size();) {
+        const uchar byte = uchar(window[index]);
+        const int length = utf8Length(byte);
+        if (byte < 0x80) {
+            ++index;
+            continue;
+        }
+        if (length == 0)
+            return false;
+        const QByteArray sequence = window.mid(index, length);
+        if (sequence.size() < length)
+            return window.size() == windowSize && isUtf8Prefix(sequence, length);
+        if (!roundTrips(sequence))
+            return false;
+        index += length;
+    }
+    return true;
+}
+
+QString referenceText(const QByteArray &file)
+{
+    const QByteArray bytes = normalised(textBeforeNul(file));
+    return referenceReadsUtf8(file) ? decodedUtf8(bytes) : decodedGbk(bytes);
+}
+
+ReferencePage referencePage(const QString &text, qint32 page, qint32 wordsPerPage)
+{
+    const qint64 length = text.size();
+    if (wordsPerPage < 1)
+        return {length, 1, page <= 1 ? text : QString()};
+    const qint64 pages = length / wordsPerPage + 1;
+    const qint64 start = page <= 1 ? 0 : (qint64(page) - 1) * wordsPerPage;
+    return {length, qint32(qMin<qint64>(pages, std::numeric_limits<qint32>::max())),
+            start >= length ? QString() : text.mid(start, wordsPerPage)};
+}

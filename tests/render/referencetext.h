@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The plain definition of a page, for comparison with the one-pass engine: the whole file
+// normalised, decided and decoded in one simple loop, then cut.
+
+// The normalised, decoded text of a file's bytes.
+QString referenceText(const QByteArray &file);
+
+// Whether the file's bytes read as UTF-8.
+bool referenceReadsUtf8(const QByteArray &file);
+
+struct ReferencePage
+{
+    qint64 length;
+    qint32 pageCount;
+    QString text;
+};
+
+ReferencePage referencePage(const QString &text, qint32 page, qint32 wordsPerPage);
+
+// What Qt's own GBK decoder makes of one lead and trail pair, or of one byte.
+QString qtGbk(const QByteArray &bytes);
