@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "app/toolbarpictures.h"
+#include "platform/apperror.h"
 #include "platform/application.h"
 #include "platform/translations.h"
 #include "settings/form2.h"
@@ -15,7 +16,7 @@ int main(int argc, char *argv[])
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器"));
+    QCoreApplication::setApplicationName(applicationTitle());
     installChineseTranslations(app);
     QApplication::setWindowIcon(applicationIcon());
 

@@ -5,6 +5,11 @@
 
 AppError::AppError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
+QString applicationTitle()
+{
+    return QStringLiteral("KavrinTXT小说阅读器");
+}
+
 QString errorBoxText(const QString &message)
 {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
@@ -15,7 +20,7 @@ QString errorBoxText(const QString &message)
 void showErrorBox(const QString &message)
 {
     try {
-        QMessageBox::critical(QApplication::activeWindow(), QCoreApplication::applicationName(),
+        QMessageBox::critical(QApplication::activeWindow(), applicationTitle(),
                               errorBoxText(message));
     } catch (...) {
         // Nothing is left to report to; the program goes on.

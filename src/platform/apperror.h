@@ -19,6 +19,9 @@ private:
     QByteArray m_utf8;
 };
 
+// The application title: the program's name and the caption of its error boxes.
+QString applicationTitle();
+
 // The error box's text: a full stop is added when the last character sorts after it.
 QString errorBoxText(const QString &message);
 

@@ -25,8 +25,6 @@ class TestForm1 final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QCoreApplication::setApplicationName(Title); }
-
     void firstStartWithoutConfigOrAboutShowsNothing()
     {
         ReaderFixture reader;

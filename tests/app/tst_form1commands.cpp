@@ -34,11 +34,6 @@ class TestForm1Commands final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器"));
-    }
-
     void init()
     {
         m_reader = std::make_unique<ReaderFixture>();

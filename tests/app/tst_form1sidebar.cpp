@@ -11,11 +11,6 @@ class TestForm1Sidebar final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器"));
-    }
-
     void init()
     {
         m_reader = std::make_unique<ReaderFixture>();

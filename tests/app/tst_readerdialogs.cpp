@@ -30,11 +30,6 @@ class TestReaderDialogs final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("KavrinTXT小说阅读器"));
-    }
-
     void init()
     {
         m_reader = std::make_unique<ReaderFixture>();

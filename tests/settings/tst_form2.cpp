@@ -427,7 +427,7 @@ private Q_SLOTS:
         settings.open();
 
         QCOMPARE(settings.boxes.texts(), QStringList{message});
-        QCOMPARE(settings.boxes.titles(), QStringList{QCoreApplication::applicationName()});
+        QCOMPARE(settings.boxes.titles(), QStringList{applicationTitle()});
         QCOMPARE(settings.boxes.icons(), QList<QMessageBox::Icon>{QMessageBox::Critical});
         QVERIFY(form.isVisible());
         QCOMPARE(settings.edit1()->text(), QStringLiteral("222"));
