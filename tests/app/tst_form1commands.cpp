@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -226,6 +227,28 @@ private Q_SLOTS:
         QCOMPARE(m_reader->config(ConfigKeys::File), full);
         QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("1"));
         QCOMPARE(m_reader->title(), exists ? full : m_reader->path(QStringLiteral("About.txt")));
+    }
+
+    void theOpenDialogListsTextFilesWhateverTheirCase()
+    {
+        m_reader->writeFile(QStringLiteral("books/UPPER.TXT"), "u");
+        m_reader->writeFile(QStringLiteral("books/notes.md"), "n");
+        QStringList listed;
+        QTimer::singleShot(200, [&] {
+            QFileDialog *dialog = window().openDialog();
+            dialog->setDirectory(m_reader->path(QStringLiteral("books")));
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(view);
+            // The folder is read in the background; wait until its four text files are in.
+            QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 4);
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            dialog->reject();
+        });
+        window().ToolButton2Click();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{QStringLiteral("UPPER.TXT"), QStringLiteral("a.txt"),
+                                      QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
     }
 
     void aFailingPageTurnFromAnArrowIsReportedAndTheKeyDropped()
