@@ -1,9 +1,7 @@
-// Times the page pipeline (open to composed document) for the first and the last page of
-// synthetic novels against a plain chunked read of the file and against glibc's iconv
-// converting the whole file to UTF-16, then prints the ratios and the peak memory growth.
-// Usage: bench_pagepipeline [benchmark options] [directory for the novels]
+// The page pipeline (file to composed document) against a chunked read and against iconv.
+// Usage: bench_pagepipeline [benchmark options] [directory keeping the novels]
 #include "novelwriter.h"
-#include "render/pageengine.h"
+#include "render/pagereading.h"
 #include "render/pagetemplate.h"
 
 #include <QDir>
@@ -229,11 +227,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     try {
-        const QList<Novel> novels = preparedNovels(directory);
+        QList<Novel> novels = preparedNovels(directory);
+        // Measured before the timings: the first display also builds the GBK table once.
+        const qint64 firstGrowth = peakGrowthKiB([&] { showPage(novels.front(), 1); });
         std::map<std::string, qint64> growth;
-        for (const Novel &novel : novels) {
+        for (Novel &novel : novels) {
             growth[novel.label] = peakGrowthKiB([&] {
-                showPage(novel, 1);
+                novel.lastPage = loadPage(novel.path, 1, kWordsPerPage).pageCount;
                 showPage(novel, novel.lastPage);
             });
         }
@@ -242,6 +242,7 @@ int main(int argc, char *argv[])
         CollectingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         printSummary(novels, reporter, growth);
+        std::printf("first display of the run, GBK table included: %lld KiB\n", firstGrowth);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

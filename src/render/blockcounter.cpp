@@ -6,6 +6,23 @@ BlockRun countBlocksAvx2(TextEncoding encoding, const uchar *s, qsizetype size, 
                          qint64 threshold);
 #endif
 
+namespace {
+
+// Processors without AVX2 may still count bits in one instruction.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+#endif
+BlockRun
+countBlocksBaseline(TextEncoding encoding, const uchar *s, qsizetype size, ScanState &state,
+                    qint64 threshold)
+{
+    return countWithKernel(encoding, s, size, state, threshold);
+}
+
+} // namespace
+
 const QList<BlockCounter> &blockCounters()
 {
     static const QList<BlockCounter> counters = [] {
@@ -15,7 +32,7 @@ const QList<BlockCounter> &blockCounters()
             __builtin_cpu_supports("popcnt"))
             usable.append(countBlocksAvx2);
 #endif
-        usable.append(countWithKernel);
+        usable.append(countBlocksBaseline);
         return usable;
     }();
     return counters;

@@ -1,7 +1,5 @@
-// The block counter's body, built once per instruction set by the file that includes it:
-// 32-byte vectors where the compiler targets AVX2, 16-byte ones with SSE2, else bytes. It
-// calls nothing with external linkage, so no code built for AVX2 can leak into the others.
-// No include guard: each including file takes its own copy.
+// The block counter, built once per instruction set by each including file (no include guard).
+// It calls nothing with external linkage, so no code built for AVX2 leaks into other files.
 
 #include "render/blockcounter.h"
 
@@ -282,9 +280,8 @@ struct BlockCount
 
 constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 
-// Within a run of lead bytes they pair off from the run's start, so the leads are the run
-// members at the run's own parity; a lead waiting from the last block takes the first byte
-// when it is a trail, and so does any lead before a byte that is no lead.
+// Leads in a run pair off from its start, so they stand at the run's own parity; a lead before
+// a byte that is no lead (or waiting from the last block) takes that byte if it is a trail.
 [[gnu::always_inline]] inline void countGbk(const Block &block, quint64 waiting, BlockCount &count)
 {
     const quint64 lead = block.mask<GbkLead>();
@@ -434,8 +431,9 @@ template <TextEncoding Encoding>
 }
 
 // The counter of this file's instruction set.
-BlockRun countWithKernel(TextEncoding encoding, const uchar *s, qsizetype size, ScanState &state,
-                         qint64 threshold)
+[[gnu::always_inline]] inline BlockRun countWithKernel(TextEncoding encoding, const uchar *s,
+                                                       qsizetype size, ScanState &state,
+                                                       qint64 threshold)
 {
     switch (encoding) {
     case TextEncoding::Gbk:

@@ -1,7 +1,7 @@
 #include "render/pageengine.h"
 
 #include "platform/apperror.h"
-#include "render/blockcounter.h"
+#include "render/pagereading.h"
 #include "render/textdecoder.h"
 
 #include <QFile>
@@ -77,14 +77,17 @@ private:
 class TextPass final
 {
 public:
-    TextPass(qint64 start, qint64 end) : m_start(start), m_end(end) {}
+    TextPass(qint64 start, qint64 end, BlockCounter counter)
+        : m_start(start), m_end(end), m_counter(counter)
+    {
+    }
 
     void run(ChunkReader &reader)
     {
         for (;;) {
             reader.fill(kStepBytes);
             const BlockRun run =
-                countBlocks(m_encoding, reader.data(), reader.size(), m_state, threshold());
+                m_counter(m_encoding, reader.data(), reader.size(), m_state, threshold());
             took(reader.data(), run.lastBlock, run.consumed, run.beforeLast);
             reader.take(run.consumed);
             if (run.stop == BlockRun::Stop::Threshold ||
@@ -190,6 +193,7 @@ private:
 
     const qint64 m_start;
     const qint64 m_end;
+    const BlockCounter m_counter;
     TextEncoding m_encoding = TextEncoding::Undecided;
     ScanState m_state;
     Phase m_phase = Phase::Before;
@@ -206,7 +210,13 @@ bool namesExistingFile(const QString &path)
     return info.exists() && !info.isDir();
 }
 
-TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizetype chunkBytes)
+TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage)
+{
+    return loadPage(path, page, wordsPerPage, kReadChunkBytes, countBlocks);
+}
+
+TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizetype chunkBytes,
+                  BlockCounter counter)
 {
     qint64 start = page <= 1 ? 0 : kNever;
     qint64 end = kNever;
@@ -217,11 +227,12 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizety
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         // Qt refuses a directory before asking the system, and so gives no reason of its own.
-        const QString reason = QFileInfo(path).isDir() ? qt_error_string(EISDIR) : file.errorString();
+        const QString reason =
+            QFileInfo(path).isDir() ? qt_error_string(EISDIR) : file.errorString();
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath(path), reason));
     }
     ChunkReader reader(file, chunkBytes);
-    TextPass pass(start, end);
+    TextPass pass(start, end, counter);
     pass.run(reader);
     const qint64 pages = wordsPerPage < 1 ? 1 : pass.length() / wordsPerPage + 1;
     return {pass.length(), qint32(qMin<qint64>(pages, std::numeric_limits<qint32>::max())),

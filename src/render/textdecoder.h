@@ -4,9 +4,8 @@
 
 #include <QtGlobal>
 
-// The plain, byte-by-byte reading of a text file: line ends normalised to CR LF, the first NUL
-// ending the text, every byte that forms no character giving U+FFFD. The block counter must
-// agree with it exactly; it decodes the asked page and every block the counter declines.
+// The plain reading of a text file, which the block counter must agree with: line ends made
+// CR LF, the first NUL ending the text, every byte that forms no character giving U+FFFD.
 
 enum class TextEncoding : quint8
 {
@@ -94,10 +93,8 @@ struct DecodeStop
     bool ended;         // the text ended: at a NUL, or at the end of bytes that end the text
 };
 
-// Reads s[0, size) from the point `state`, handing every UTF-16 unit with its offset to
-// emit. Stops between characters once minBytes are taken or maxUnits reached, before a
-// character that runs past size (unless textEnd), or at the end of the text, which gets its
-// closing CR LF there. encoding is Gbk or Utf8.
+// Hands each unit of s[0, size) with its offset to emit, stopping between characters: after
+// minBytes or maxUnits, before one running past size, or at the text's end (with its CR LF).
 template <typename Emit>
 DecodeStop decodeBytes(TextEncoding encoding, const uchar *s, qsizetype size, bool textEnd,
                        ScanState &state, qsizetype minBytes, qint64 maxUnits, Emit &&emit)
@@ -108,7 +105,7 @@ DecodeStop decodeBytes(TextEncoding encoding, const uchar *s, qsizetype size, bo
         put(u'\n');
     };
     qsizetype index = 0;
-    for (; index < size;) {
+    while (index < size) {
         if (index >= minBytes || state.units >= maxUnits)
             return {index, false};
         const uchar byte = s[index];

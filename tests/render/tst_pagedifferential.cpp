@@ -1,5 +1,5 @@
 #include "referencetext.h"
-#include "render/pageengine.h"
+#include "render/pagereading.h"
 #include "testfiles.h"
 
 #include <QRandomGenerator>
@@ -111,7 +111,8 @@ class TestPageDifferential final : public QObject
     Q_OBJECT
 
 private:
-    // Every asked page of the file, as the engine reads it, against the plain definition.
+    // Every asked page of the file, as the engine reads it with each block counter, against
+    // the plain definition.
     void compareWithReference(const QByteArray &file, const QList<qsizetype> &chunks,
                               const QList<qint32> &wordCounts, const QList<qint32> &pages,
                               const QString &label)
@@ -119,27 +120,33 @@ private:
         const QString path = m_dir.filePath(QStringLiteral("novel.txt"));
         QVERIFY(writeBytes(path, file));
         const QString text = referenceText(file);
-        for (const qsizetype chunk : chunks) {
-            for (const qint32 wordsPerPage : wordCounts) {
-                QList<qint32> asked = pages;
-                const qint32 count = referencePage(text, 1, wordsPerPage).pageCount;
-                if (asked.isEmpty()) {
-                    for (qint32 page = 0; page <= qMin(count + 1, 60); ++page)
-                        asked.append(page);
-                }
-                asked << count << count + 1;
-                for (const qint32 page : asked) {
-                    const ReferencePage expected = referencePage(text, page, wordsPerPage);
-                    const TextPage loaded = loadPage(path, page, wordsPerPage, chunk);
-                    const QByteArray where = QStringLiteral("%1, chunk %2, %3 a page, page %4")
-                                                 .arg(label)
-                                                 .arg(chunk)
-                                                 .arg(wordsPerPage)
-                                                 .arg(page)
-                                                 .toUtf8();
-                    QVERIFY2(loaded.length == expected.length, where);
-                    QVERIFY2(loaded.pageCount == expected.pageCount, where);
-                    QVERIFY2(loaded.text == expected.text, where);
+        const QList<BlockCounter> &counters = blockCounters();
+        for (qsizetype counter = 0; counter < counters.size(); ++counter) {
+            for (const qsizetype chunk : chunks) {
+                for (const qint32 wordsPerPage : wordCounts) {
+                    QList<qint32> asked = pages;
+                    const qint32 count = referencePage(text, 1, wordsPerPage).pageCount;
+                    if (asked.isEmpty()) {
+                        for (qint32 page = 0; page <= qMin(count + 1, 60); ++page)
+                            asked.append(page);
+                    }
+                    asked << count << count + 1;
+                    for (const qint32 page : asked) {
+                        const ReferencePage expected = referencePage(text, page, wordsPerPage);
+                        const TextPage loaded =
+                            loadPage(path, page, wordsPerPage, chunk, counters[counter]);
+                        const QByteArray where =
+                            QStringLiteral("%1, counter %2, chunk %3, %4 a page, page %5")
+                                .arg(label)
+                                .arg(counter)
+                                .arg(chunk)
+                                .arg(wordsPerPage)
+                                .arg(page)
+                                .toUtf8();
+                        QVERIFY2(loaded.length == expected.length, where);
+                        QVERIFY2(loaded.pageCount == expected.pageCount, where);
+                        QVERIFY2(loaded.text == expected.text, where);
+                    }
                 }
             }
         }
@@ -191,6 +198,62 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
         }
+    }
+
+    // Long runs that the block counters take at full speed, with one odd byte sequence now
+    // and then, so that each stands at every place in a block and at its edges.
+    void sparseOddities_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QByteArray>("oddity");
+
+        QTest::newRow("GBK: an ASCII letter") << false << QByteArray("a");
+        QTest::newRow("GBK: a lone lead") << false
+                                          << QByteArray("\xC4"
+                                                        "a");
+        QTest::newRow("GBK: a pair with an ASCII trail") << false << QByteArray("\x81\x40");
+        QTest::newRow("GBK: a lead before 0x80") << false << QByteArray("\xC4\x80");
+        QTest::newRow("GBK: 0x80 and 0xFF") << false << QByteArray("\x80\xFF");
+        QTest::newRow("GBK: a lone CR") << false << QByteArray("\r");
+        QTest::newRow("UTF-8: overlong E0") << true << QByteArray("\xE0\x80\x80");
+        QTest::newRow("UTF-8: surrogate") << true << QByteArray("\xED\xA0\x80");
+        QTest::newRow("UTF-8: overlong F0") << true << QByteArray("\xF0\x80\x80\x80");
+        QTest::newRow("UTF-8: beyond U+10FFFF") << true << QByteArray("\xF4\x90\x80\x80");
+        QTest::newRow("UTF-8: overlong C0") << true << QByteArray("\xC0\x80");
+        QTest::newRow("UTF-8: lead F5") << true << QByteArray("\xF5\x80");
+        QTest::newRow("UTF-8: cut sequence") << true << QByteArray("\xE4\xBD");
+        QTest::newRow("UTF-8: stray continuation") << true << QByteArray("\xBF");
+        QTest::newRow("UTF-8: valid U+0800") << true << QByteArray("\xE0\xA0\x80");
+        QTest::newRow("UTF-8: valid U+D7FF") << true << QByteArray("\xED\x9F\xBF");
+        QTest::newRow("UTF-8: valid U+10000") << true << QByteArray("\xF0\x90\x80\x80");
+        QTest::newRow("UTF-8: valid U+10FFFF") << true << QByteArray("\xF4\x8F\xBF\xBF");
+        QTest::newRow("UTF-8: a lone CR") << true << QByteArray("\r");
+    }
+
+    void sparseOddities()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(QByteArray, oddity);
+        TextMaker maker(qHash(oddity));
+        const auto chinese = [&](int characters) {
+            QByteArray run;
+            for (int index = 0; index < characters; ++index) {
+                if (maker.below(40) == 0)
+                    run += char(maker.between('a', 'z'));
+                else if (utf8)
+                    run += utf8Of(char32_t(maker.between(0x4E00, 0x9FFF)));
+                else
+                    run += QByteArray(1, char(maker.between(0xB0, 0xF7))) +
+                           char(maker.between(0xA1, 0xFE));
+            }
+            return run;
+        };
+        // A valid first 64 KiB keeps a UTF-8 text UTF-8 whatever follows.
+        QByteArray file = chinese(utf8 ? 22000 : 100);
+        while (file.size() < 260000)
+            file += chinese(maker.between(20, 400)) + oddity;
+        compareWithReference(file, {kReadChunkBytes, 4099}, {4093, 0}, {1, 2, 20, 40},
+                             QTest::currentDataTag());
     }
 
     // Longer texts read in chunks of every size, sampled pages; some cross the 64 KiB

@@ -1,6 +1,6 @@
 #include "platform/apperror.h"
 #include "referencetext.h"
-#include "render/pageengine.h"
+#include "render/pagereading.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QFETCH(qint32, page);
         const QString path = fileWith(file);
         for (const qsizetype chunk : {qsizetype(1), kReadChunkBytes}) {
-            const TextPage loaded = loadPage(path, page, wordsPerPage, chunk);
+            const TextPage loaded = loadPage(path, page, wordsPerPage, chunk, countBlocks);
             QTEST(loaded.length, "length");
             QTEST(loaded.pageCount, "pageCount");
             QTEST(loaded.text, "text");
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         const QString path = fileWith(file);
         for (const qsizetype chunk : {qsizetype(1), kReadChunkBytes})
-            QTEST(loadPage(path, 1, 0, chunk).text, "text");
+            QTEST(loadPage(path, 1, 0, chunk, countBlocks).text, "text");
     }
 
     // The code page is chosen on the 64 KiB from the first byte of 0x80 or above.
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QFETCH(QString, ending);
         const QString path = fileWith(file);
         for (const qsizetype chunk : {qsizetype(7), kReadChunkBytes}) {
-            const QString text = loadPage(path, 1, 0, chunk).text;
+            const QString text = loadPage(path, 1, 0, chunk, countBlocks).text;
             const QString first = utf8 ? u"你"_s : qtGbk("\xE4\xBD");
             QCOMPARE(text.mid(file.indexOf('\xE4'), 1), first);
             QVERIFY2(text.endsWith(ending), qPrintable(text.right(8)));
@@ -337,7 +337,7 @@ private Q_SLOTS:
         const qint32 wordsPerPage = 997;
         const qint32 pages = loadPage(path, 1, wordsPerPage).pageCount;
         for (qint32 page = 1; page <= pages; ++page)
-            joined += loadPage(path, page, wordsPerPage, 61).text;
+            joined += loadPage(path, page, wordsPerPage, 61, countBlocks).text;
         QCOMPARE(joined, expected);
     }
 
