@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,8 +29,8 @@ QString fullPath(const QString &path)
 class ChunkReader final
 {
 public:
-    ChunkReader(QFile &file, qsizetype chunkBytes)
-        : m_file(file), m_chunkBytes(qMax<qsizetype>(chunkBytes, 1)),
+    ChunkReader(QFile &file, const QString &path, qsizetype chunkBytes)
+        : m_file(file), m_path(path), m_chunkBytes(qMax<qsizetype>(chunkBytes, 1)),
           m_buffer(m_chunkBytes + kUtf8Window + 2 * kStepBytes, Qt::Uninitialized)
     {
     }
@@ -56,7 +59,7 @@ public:
                 m_file.read(buffer + m_end, qMin(m_chunkBytes, m_buffer.size() - m_end));
             if (read < 0) {
                 throw AppError(QStringLiteral("Cannot read file \"%1\". %2")
-                                   .arg(fullPath(m_file.fileName()), m_file.errorString()));
+                                   .arg(fullPath(m_path), m_file.errorString()));
             }
             m_atEnd = read == 0;
             m_end += read;
@@ -65,6 +68,7 @@ public:
 
 private:
     QFile &m_file;
+    const QString m_path;
     const qsizetype m_chunkBytes;
     QByteArray m_buffer;
     qsizetype m_begin = 0;
@@ -202,6 +206,29 @@ private:
     bool m_pageReachesEnd = false;
 };
 
+// Opened without waiting: a named pipe with no writer then reads as an empty text instead of
+// holding up the reader until some other program opens it.
+void openForReading(QFile &file, const QString &path)
+{
+    const auto refuse = [&](const QString &reason) {
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath(path), reason));
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        refuse(qt_error_string(errno));
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        refuse(qt_error_string(error));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        refuse(file.errorString());
+    }
+}
+
 } // namespace
 
 bool namesExistingFile(const QString &path)
@@ -224,14 +251,9 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizety
         start = page <= 1 ? 0 : (qint64(page) - 1) * wordsPerPage;
         end = start + wordsPerPage;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        // Qt refuses a directory before asking the system, and so gives no reason of its own.
-        const QString reason =
-            QFileInfo(path).isDir() ? qt_error_string(EISDIR) : file.errorString();
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath(path), reason));
-    }
-    ChunkReader reader(file, chunkBytes);
+    QFile file;
+    openForReading(file, path);
+    ChunkReader reader(file, path, chunkBytes);
     TextPass pass(start, end, counter);
     pass.run(reader);
     const qint64 pages = wordsPerPage < 1 ? 1 : pass.length() / wordsPerPage + 1;
