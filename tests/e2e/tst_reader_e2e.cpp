@@ -204,7 +204,7 @@ void TestReaderE2E::typicalEvent()
         stage.display.click(reader.window(), Layout::toolButton(Layout::ExitButton));
         QVERIFY2(reader.waitForExit(ScreenTimeout), "the reader still runs after the exit button");
         QCOMPARE(reader.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(reader.process().exitCode(), 0);
+        QVERIFY2(reader.process().exitCode() == 0, qPrintable(reader.logTail().right(600)));
         QCOMPARE(stage.app.configBytes(), beforeQuitting);
     }
 
