@@ -163,6 +163,9 @@ QWidget *Form1::buildSidebar()
 QWidget *Form1::buildReadingArea()
 {
     QWidget *area = panel("Panel2", this);
+    // Below its bars' widths, so that a sidebar dragged wide clips them instead of widening
+    // the window.
+    area->setMinimumWidth(30);
     auto *areaColumn = column(area);
     areaColumn->addWidget(buildTopBar());
     m_wb = new BrowserView(m_appDir, area);

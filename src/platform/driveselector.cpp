@@ -4,6 +4,8 @@
 #include "platform/directorylist.h"
 #include "platform/filesystem.h"
 
+#include <QFileInfo>
+
 DriveSelector::DriveSelector(QWidget *parent) : QComboBox(parent)
 {
     readVolumes();
@@ -41,6 +43,7 @@ void DriveSelector::followList()
     if (!m_list)
         return;
     const QString root = volumeRootOf(m_list->directory(), readyVolumes());
+    m_currentDirectories.insert(root, m_list->directory());
     if (findData(root) < 0)
         readVolumes();
     setCurrentIndex(findData(root));
@@ -49,6 +52,10 @@ void DriveSelector::followList()
 void DriveSelector::choose(int index)
 {
     const QString root = itemData(index).toString();
-    if (m_list && !guarded([&] { m_list->setDirectory(root); }))
+    QString directory = m_currentDirectories.value(root, root);
+    // Removed since it was shown: the volume starts again from its root.
+    if (!QFileInfo(directory).isDir())
+        directory = root;
+    if (m_list && !guarded([&] { m_list->setDirectory(directory); }))
         followList();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 #include <QPointer>
 
 class DirectoryList;
 
 // The ready volumes by their roots. It always shows the volume that holds the directory
-// list's directory; choosing one moves the list to that volume's root.
+// list's directory; choosing one moves the list to the directory it last showed on that volume
+// (its root at first), as each drive keeps a current directory of its own.
 class DriveSelector final : public QComboBox
 {
     Q_OBJECT
@@ -24,4 +26,5 @@ private:
     void choose(int index);
 
     QPointer<DirectoryList> m_list;
+    QHash<QString, QString> m_currentDirectories; // by volume root
 };

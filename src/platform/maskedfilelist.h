@@ -13,7 +13,6 @@ public:
 
     // Patterns separated by ';', matched without regard to case.
     void setMask(const QString &mask);
-    QString mask() const { return m_mask; }
 
     // Absolute, without a trailing separator except "/"; empty until one is set.
     QString directory() const { return m_directory; }

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QWidget>
@@ -26,10 +27,10 @@ bool isFilteredKind(const QEvent *event)
 }
 
 // Loops that the platform runs by itself (a popup menu, the file and colour dialogs, the
-// error box) do not pass the filters.
+// error box) do not pass the filters. Other popups, such as a combo box's list, run none.
 bool platformLoopActive()
 {
-    if (QApplication::activePopupWidget())
+    if (qobject_cast<const QMenu *>(QApplication::activePopupWidget()))
         return true;
     const QWidget *modal = QApplication::activeModalWidget();
     return qobject_cast<const QFileDialog *>(modal) || qobject_cast<const QColorDialog *>(modal) ||

@@ -21,7 +21,7 @@ public:
     void Navigate(const QString &url);
 
     // Replaces the shown document by html as a whole, with its styles and scripts. Returns at
-    // once; a navigation still loading is waited for by the engine's own queue.
+    // once; a page written while a navigation loads is held and written once it has finished.
     void WritePage(const QString &html);
 
     // The body element's outer markup, or the empty text on any failure; answered later.

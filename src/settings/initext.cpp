@@ -122,6 +122,9 @@ std::optional<QByteArray> iniValue(const QByteArray &content, const QString &sec
 
 bool iniStorable(const QString &section, const QString &key, const QString &value)
 {
+    // A lone surrogate has no UTF-8 form and would read back as another character.
+    if (!section.isValidUtf16() || !key.isValidUtf16() || !value.isValidUtf16())
+        return false;
     const QByteArray keyBytes = key.toUtf8();
     return storableName(section.toUtf8()) && storableName(keyBytes) && !keyBytes.contains('=') &&
            !keyBytes.startsWith('[') && !value.contains(QLatin1Char('\n')) &&

@@ -4,6 +4,7 @@
 #include "support/errorboxes.h"
 #include "support/testmain.h"
 
+#include <QMouseEvent>
 #include <QToolButton>
 
 class TestForm1Sidebar final : public QObject
@@ -151,6 +152,43 @@ private Q_SLOTS:
         QVERIFY(!again.state().SidebarShown);
         QVERIFY(!again.findChild<QWidget *>(QStringLiteral("Panel4"))->isVisible());
         QVERIFY(!again.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isChecked());
+    }
+
+    // The sidebar follows the pointer, snaps shut at 30 pixels and below, and always leaves
+    // the reading area 30 pixels; the window keeps its size.
+    void draggingTheSplitterResizesOnlyTheSidebar_data()
+    {
+        QTest::addColumn<int>("dragBy");
+        QTest::addColumn<int>("sidebarWidth");
+        QTest::newRow("wider") << 100 << 269;
+        QTest::newRow("narrower") << -100 << 69;
+        QTest::newRow("to 31 pixels stays open") << -138 << 31;
+        QTest::newRow("to 30 pixels snaps shut") << -139 << 0;
+        QTest::newRow("past the left edge") << -400 << 0;
+        QTest::newRow("past the right edge leaves 30 pixels") << 2000 << 834 - 5 - 30;
+    }
+
+    void draggingTheSplitterResizesOnlyTheSidebar()
+    {
+        QFETCH(int, dragBy);
+        QFETCH(int, sidebarWidth);
+        Form1 &window = m_reader->start();
+        const QSize windowSize = window.size();
+        QWidget *splitter = window.findChild<QWidget *>(QStringLiteral("Splitter1"));
+        QWidget *sidebar = window.findChild<QWidget *>(QStringLiteral("Panel4"));
+        QWidget *readingArea = window.findChild<QWidget *>(QStringLiteral("Panel2"));
+        QCOMPARE(sidebar->width(), 169);
+        const QPoint grip = splitter->rect().center();
+        QTest::mousePress(splitter, Qt::LeftButton, {}, grip);
+        // Moves relative to where the press was, as the pointer goes.
+        QMouseEvent move(QEvent::MouseMove, grip + QPoint(dragBy, 0),
+                         splitter->mapToGlobal(grip + QPoint(dragBy, 0)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(splitter, &move);
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, grip + QPoint(dragBy, 0));
+        QTRY_COMPARE(sidebar->width(), sidebarWidth);
+        QCOMPARE(window.size(), windowSize);
+        QTRY_COMPARE(readingArea->width(), 834 - 5 - sidebarWidth);
     }
 
     void aToggleThatCannotBeStoredKeepsTheOldState()

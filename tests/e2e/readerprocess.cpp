@@ -2,9 +2,11 @@
 
 #include "settings/configfile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -125,10 +127,15 @@ bool ReaderProcess::start(const AppDirectory &app, Network network, QString *err
             : m_process.start(app.executable(), {}, environment, error);
     if (!started)
         return false;
-    const std::optional<QString> found = m_display.xdotool(
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-         QStringLiteral("--pid"), QString::number(m_process.pid())},
-        StartTimeoutMs, [this] { return m_process.isRunning(); });
+    // Polled rather than waited for with "search --sync": xdotool fails outright when a window
+    // it looks at vanishes meanwhile, as the short-lived windows of a starting program do.
+    QDeadlineTimer deadline(StartTimeoutMs);
+    bool found = false;
+    while (!found && m_process.isRunning() && !deadline.hasExpired()) {
+        found = !m_display.visibleWindows(m_process.pid()).isEmpty();
+        if (!found)
+            QThread::msleep(100);
+    }
     if (!found) {
         *error = QStringLiteral("no window of the reader became visible (%1, exit code %2); its "
                                 "output: %3")

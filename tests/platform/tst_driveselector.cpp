@@ -48,30 +48,66 @@ private Q_SLOTS:
         QCOMPARE(selector.currentData().toString(), QStorageInfo(temp.path()).rootPath());
     }
 
-    void choosingAVolumeMovesTheListsToItsRoot()
+    // Each volume keeps the directory last shown on it: choosing the volume shown keeps the
+    // place, another one goes to its own (its root at first), and coming back returns.
+    void choosingAVolumeMovesTheListsToItsCurrentDirectory()
     {
         QTemporaryDir temp;
         QVERIFY(QDir(temp.path()).mkpath(QStringLiteral("a/b")));
+        const QString deep = temp.path() + QStringLiteral("/a/b");
         MaskedFileList files;
         DirectoryList list;
         list.setFileList(&files);
-        list.setDirectory(temp.path() + QStringLiteral("/a/b"));
+        list.setDirectory(deep);
         DriveSelector selector;
         selector.setDirectoryList(&list);
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
         const QString root = QStorageInfo(temp.path()).rootPath();
 
+        choose(selector, root);
+        QCOMPARE(list.directory(), deep);
+        QCOMPARE(files.directory(), deep);
+        QCOMPARE(selector.currentData().toString(), root);
+
+        // A place removed since is forgotten.
+        QVERIFY(QDir(deep).removeRecursively());
+        choose(selector, root);
+        QCOMPARE(list.directory(), root);
+        QCOMPARE(list.selectedPath(), root);
+        QCOMPARE(files.directory(), root);
+
+        const QString other = otherVolume(selector, root);
+        if (other.isEmpty())
+            return;
+        list.setDirectory(temp.path());
+        choose(selector, other);
+        QCOMPARE(list.directory(), other);
+        QCOMPARE(selector.currentData().toString(), other);
+        choose(selector, root);
+        QCOMPARE(list.directory(), temp.path());
+    }
+
+private:
+    // The user's way: the drop-down list opened, the volume's row picked with the keyboard.
+    static void choose(DriveSelector &selector, const QString &root)
+    {
         selector.showPopup();
         QAbstractItemView *popup = selector.view();
         QTRY_VERIFY(popup->isVisible());
         popup->setCurrentIndex(popup->model()->index(selector.findData(root), 0));
         QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+    }
 
-        QCOMPARE(list.directory(), root);
-        QCOMPARE(list.selectedPath(), root);
-        QCOMPARE(files.directory(), root);
-        QCOMPARE(selector.currentData().toString(), root);
+    static QString otherVolume(const DriveSelector &selector, const QString &root)
+    {
+        for (int i = 0; i < selector.count(); ++i) {
+            const QString candidate = selector.itemData(i).toString();
+            if (candidate != root && QFileInfo(candidate).isDir())
+                return candidate;
+        }
+        return {};
     }
 };
 

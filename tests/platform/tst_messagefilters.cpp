@@ -1,6 +1,7 @@
 #include "platform/messagefilters.h"
 #include "support/testmain.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -156,6 +157,22 @@ private Q_SLOTS:
         menu.exec(m_window->mapToGlobal(QPoint(10, 10)));
         QCOMPARE(active, second);
         QVERIFY(pressesSeen().isEmpty());
+    }
+
+    // A dropped-down list runs no loop of its own: the filters go on seeing the keys.
+    void keysInADroppedDownComboBoxListPassTheFilters()
+    {
+        addFilter(QStringLiteral("only"),
+                  [](QEvent *event) { return event->type() == QEvent::KeyPress; });
+        auto *combo = new QComboBox(m_window.get());
+        combo->addItems({QStringLiteral("first"), QStringLiteral("second")});
+        combo->show();
+        combo->showPopup();
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Right);
+        QCOMPARE(pressesSeen().size(), 1);
+        combo->hidePopup();
     }
 
     void keysInTheFileDialogPassNoFilter()

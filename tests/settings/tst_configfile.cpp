@@ -271,6 +271,10 @@ private Q_SLOTS:
         QTest::newRow("line feed in the section")
             << QStringLiteral("Con\nfig") << QStringLiteral("A") << QStringLiteral("1");
         QTest::newRow("empty section") << QString() << QStringLiteral("A") << QStringLiteral("1");
+        QTest::newRow("lone surrogate in the value")
+            << Section << QStringLiteral("A") << (QString(QChar(0xD800)) + u'a');
+        QTest::newRow("lone surrogate in the key")
+            << Section << (u'A' + QString(QChar(0xDC00))) << QStringLiteral("1");
     }
     void writesThatCannotReadBackAreRefused()
     {
