@@ -130,11 +130,16 @@ private Q_SLOTS:
         QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("x,y")),
                  QVariant(QStringLiteral("x,y")));
         QCOMPARE(window().state().CurrentPage, 1);
-        // An arrow turns the page and the engine never sees it: the probe's page is replaced.
+        // Arrows are the reader's alone. On page 1 Left turns nothing, so the probe's page stays
+        // and would record it; a key after it shows that everything before it has arrived.
         evalJs(view, QStringLiteral("window.__keys=[];0"));
+        QTest::keyClick(windowHandle(), Qt::Key_Left);
+        QTest::keyClick(windowHandle(), Qt::Key_Y);
+        QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("y")),
+                 QVariant(QStringLiteral("y")));
+        QCOMPARE(window().state().CurrentPage, 1);
         QTest::keyClick(windowHandle(), Qt::Key_Right);
         QCOMPARE(window().state().CurrentPage, 2);
-        QCOMPARE(evalJs(view, QStringLiteral("window.__keys.join(',')")), QVariant(QString()));
     }
 
     void aRightClickInTheReadingViewShowsTheProgramsMenu()

@@ -46,9 +46,7 @@ check_entry() {
     [ "$(value_of "$1" Icon)" = "$2/kavrintxt.png" ] || fail "$1: Icon is not in $2"
     [ -f "$(value_of "$1" Icon)" ] || fail "$1: the Icon file is missing"
     [ "$(value_of "$1" Path)" = "$2" ] || fail "$1: Path is not $2"
-    if command -v desktop-file-validate >/dev/null 2>&1; then
-        desktop-file-validate "$1" || fail "desktop-file-validate rejects $1"
-    fi
+    desktop-file-validate "$1" || fail "desktop-file-validate rejects $1"
 }
 
 # Blanks and brackets in the folder's name must survive into the entry.
@@ -93,10 +91,12 @@ mkdir -p "$work/home"
     >/dev/null || fail "install-desktop-entry failed after the move"
 entry="$work/home/.local/share/applications/kavrintxt.desktop"
 check_entry "$entry" "$moved" 'Exec="'"$work"'/m \\$H \\"x\\" \\\\y \\`z\\`/kavrintxt"'
+check_entry "$moved/share/applications/kavrintxt.desktop" "$moved" \
+    'Exec="'"$work"'/m \\$H \\"x\\" \\\\y \\`z\\`/kavrintxt"'
 [ ! -e "$work/relative" ] || fail "a relative XDG_DATA_HOME was used"
 
 # A desktop launcher must start the folder's own program there; a stand-in records how.
-if command -v gio >/dev/null 2>&1; then
+{
     printf '#!/bin/sh\nprintf "%%s|%%s" "$0" "$(pwd)" >"$RECORD"\n' >"$moved/kavrintxt"
     RECORD="$work/launched" gio launch "$entry" || fail "gio cannot launch $entry"
     tries=0
@@ -106,7 +106,7 @@ if command -v gio >/dev/null 2>&1; then
     done
     [ "$(cat -- "$work/launched" 2>/dev/null)" = "$moved/kavrintxt|$moved" ] ||
         fail "the launched entry did not start $moved/kavrintxt in its folder"
-fi
+}
 
 # A percent sign is doubled so that it starts no field code.
 percent="$work/100%"

@@ -157,23 +157,28 @@ private Q_SLOTS:
     void aRightClickInTheAboutPageShowsNoMenuAtAll()
     {
         start();
-        QWidget *popupSeen = nullptr;
+        // Closes any menu at once, so that one shown by mistake fails the test instead of
+        // holding it up in its own loop.
+        bool popupSeen = false;
+        QTimer popupWatch;
+        connect(&popupWatch, &QTimer::timeout, this, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                popupSeen = true;
+                popup->close();
+            }
+        });
+        popupWatch.start(5);
         bool released = false;
         QTimer::singleShot(300, [&] {
             QWidget *view = m_form3->ad()->ViewWindow();
             const QPoint inView = view->mapTo(m_form3.get(), view->rect().center());
             QTest::mouseClick(m_form3->windowHandle(), Qt::RightButton, {}, inView);
             released = true;
-            QTimer::singleShot(300, [&] {
-                popupSeen = QApplication::activePopupWidget();
-                if (popupSeen)
-                    popupSeen->close();
-                m_form3->close();
-            });
+            QTimer::singleShot(300, m_form3.get(), &QWidget::close);
         });
         window().ToolButton6Click();
         QVERIFY(released);
-        QCOMPARE(popupSeen, nullptr);
+        QVERIFY(!popupSeen);
     }
 
 private:

@@ -21,20 +21,15 @@ bool copyFile(const QString &from, const QString &to, QString *error)
     return false;
 }
 
-bool networkNamespaceAvailable()
+} // namespace
+
+bool ReaderProcess::canRunOffline()
 {
-    static const bool available = [] {
-        const bool granted =
-            QProcess::execute(QStringLiteral("unshare"),
-                              {QStringLiteral("--net"), QStringLiteral("true")}) == 0;
-        if (!granted)
-            qInfo("no network namespace here: the offline case runs on the host's network");
-        return granted;
-    }();
+    static const bool available =
+        QProcess::execute(QStringLiteral("unshare"),
+                          {QStringLiteral("--net"), QStringLiteral("true")}) == 0;
     return available;
 }
-
-} // namespace
 
 bool AppDirectory::create(bool withAboutTxt, QString *error)
 {
@@ -121,7 +116,7 @@ bool ReaderProcess::start(const AppDirectory &app, Network network, QString *err
     reader.setStandardOutputFile(m_logPath, QIODevice::Append);
     reader.setStandardErrorFile(m_logPath, QIODevice::Append);
     const bool started =
-        network == Network::None && networkNamespaceAvailable()
+        network == Network::None
             ? m_process.start(QStringLiteral("unshare"),
                               {QStringLiteral("--net"), app.executable()}, environment, error)
             : m_process.start(app.executable(), {}, environment, error);

@@ -40,6 +40,8 @@ public:
     };
 
     explicit ReaderProcess(const VirtualDisplay &display) : m_display(display) {}
+    // Network::None needs a network namespace of its own, which some containers refuse.
+    static bool canRunOffline();
     bool start(const AppDirectory &app, Network network, QString *error);
     WindowId window() const { return m_window; }
     std::optional<QString> title() const { return m_display.windowName(m_window); }

@@ -2,7 +2,6 @@
 #include "e2e/screenimages.h"
 #include "e2e/virtualdisplay.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -297,9 +296,10 @@ void TestReaderE2E::offlineStartRaisesNoErrorBox()
     Stage stage;
     QString error;
     QVERIFY2(stage.prepare(true, &error), qPrintable(error));
+    if (!ReaderProcess::canRunOffline())
+        QSKIP("no network namespace can be made here");
     ReaderProcess reader(stage.display);
     QVERIFY2(reader.start(stage.app, ReaderProcess::Network::None, &error), qPrintable(error));
-    QDeadlineTimer watch(10000);
 
     QTRY_COMPARE_WITH_TIMEOUT(title(reader), stage.app.app() + QStringLiteral("About.txt"),
                               StartTimeout);
@@ -314,8 +314,8 @@ void TestReaderE2E::offlineStartRaisesNoErrorBox()
                               ScreenTimeout);
 
     // The failed requests must stay silent: no box, no other window, while the strip polls.
-    const bool windowAppeared = QTest::qWaitFor([&] { return !reader.otherWindows().isEmpty(); },
-                                                int(std::max<qint64>(watch.remainingTime(), 0)));
+    const bool windowAppeared =
+        QTest::qWaitFor([&] { return !reader.otherWindows().isEmpty(); }, 5000);
     QVERIFY2(!windowAppeared, "a window other than the reader's showed while offline");
     QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
 }

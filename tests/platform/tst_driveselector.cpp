@@ -41,15 +41,13 @@ private Q_SLOTS:
 
         list.setDirectory(QStringLiteral("/"));
         QCOMPARE(selector.currentData().toString(), u"/");
-        // Shown a volume of its own, the selector must come back to the list's.
-        if (selector.count() > 1)
-            selector.setCurrentIndex(selector.findData(QStringLiteral("/")) == 0 ? 1 : 0);
+        // Shown no volume at all, the selector must come back to the list's.
+        selector.setCurrentIndex(-1);
         list.setDirectory(temp.path() + QStringLiteral("/a/b"));
         QCOMPARE(selector.currentData().toString(), QStorageInfo(temp.path()).rootPath());
     }
 
-    // Each volume keeps the directory last shown on it: choosing the volume shown keeps the
-    // place, another one goes to its own (its root at first), and coming back returns.
+    // Choosing the volume shown keeps the place; a place removed since gives the root.
     void choosingAVolumeMovesTheListsToItsCurrentDirectory()
     {
         QTemporaryDir temp;
@@ -76,16 +74,34 @@ private Q_SLOTS:
         QCOMPARE(list.directory(), root);
         QCOMPARE(list.selectedPath(), root);
         QCOMPARE(files.directory(), root);
+    }
 
+    // Another volume goes to its own place (its root at first), and coming back returns.
+
+    void eachVolumeKeepsItsOwnCurrentDirectory()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        MaskedFileList files;
+        DirectoryList list;
+        list.setFileList(&files);
+        list.setDirectory(temp.path());
+        DriveSelector selector;
+        selector.setDirectoryList(&list);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        const QString root = QStorageInfo(temp.path()).rootPath();
         const QString other = otherVolume(selector, root);
         if (other.isEmpty())
-            return;
-        list.setDirectory(temp.path());
+            QSKIP("a single ready volume here");
+
         choose(selector, other);
         QCOMPARE(list.directory(), other);
+        QCOMPARE(files.directory(), other);
         QCOMPARE(selector.currentData().toString(), other);
         choose(selector, root);
         QCOMPARE(list.directory(), temp.path());
+        QCOMPARE(selector.currentData().toString(), root);
     }
 
 private:

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -20,9 +19,7 @@ namespace {
 const QString Section = QStringLiteral("Config");
 const QString WriterArgument = QStringLiteral("--write-config-until-killed");
 
-constexpr int MaxRounds = 200;
-constexpr int MinRounds = 50;
-constexpr qint64 TimeBudgetMs = 100000;
+constexpr int Rounds = 200;
 constexpr int MaxKillDelayUs = 20000;
 
 // Lines of other sections and a comment, which no write may lose.
@@ -125,12 +122,9 @@ private Q_SLOTS:
         file.close();
         const qsizetype seedLines = seed.count('\n');
 
-        QElapsedTimer clock;
-        clock.start();
-        int round = 0;
         qint64 writes = 0;
         int strays = 0;
-        for (; round < MaxRounds && clock.elapsed() < TimeBudgetMs; ++round) {
+        for (int round = 0; round < Rounds; ++round) {
             const Values before = storedValues(path);
             QProcess writer;
             writer.start(QCoreApplication::applicationFilePath(),
@@ -170,9 +164,8 @@ private Q_SLOTS:
                 ++strays;
             }
         }
-        qInfo("%d rounds killed after %lld writes in all, %d left a temporary file", round, writes,
+        qInfo("%d rounds killed after %lld writes in all, %d left a temporary file", Rounds, writes,
               strays);
-        QVERIFY2(round >= MinRounds, "too few rounds in the time given");
     }
 };
 

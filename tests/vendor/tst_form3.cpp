@@ -6,6 +6,7 @@
 #include "vendor/form3.h"
 #include "vendor/vendorpages.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -184,6 +185,7 @@ private Q_SLOTS:
             QWindow *window = m_form->windowHandle();
             const QPoint centre = engine->mapTo(m_form.get(), engine->rect().center());
             QCOMPARE(m_form->childAt(centre), engine);
+            QVERIFY(waitUntilThePageTakesInput(centre));
             QTest::mousePress(window, Qt::RightButton, {}, centre);
             QTest::mouseRelease(window, Qt::RightButton, {}, centre);
             // A left click afterwards: once its release arrives, everything before it has.
@@ -206,6 +208,7 @@ private Q_SLOTS:
         whileOpen([&] {
             QTRY_COMPARE(QApplication::focusWidget(), view()->focusProxy());
             QWindow *window = m_form->windowHandle();
+            QVERIFY(waitUntilThePageTakesInput(m_form->rect().center()));
             QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
             QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
             QTest::keyClick(window, Qt::Key_N);
@@ -352,6 +355,21 @@ private:
         });
         m_form->exec();
         QVERIFY(!m_form->isVisible());
+    }
+
+    // A page just shown may drop input until the engine has set its view up: left clicks go in
+    // until the page sees one, then the page forgets what it saw.
+    [[nodiscard]] bool waitUntilThePageTakesInput(QPoint inDialog) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, inDialog);
+            if (waitForJs(view(), QStringLiteral("seen.indexOf('up 0') >= 0"), true, 200) ==
+                QVariant(true))
+                return evalJs(view(), QStringLiteral("seen.length = 0")) == QVariant(0);
+        }
+        return false;
     }
 
     QString currentPath() const

@@ -91,14 +91,19 @@ private Q_SLOTS:
     void startLeavesARunningTimersPeriodAlone()
     {
         m_server->setPage(StripPath, stripPage({}, {}));
-        m_timer->setInterval(1000);
+        // Long enough never to tick here: a late wake-up can only make the gap wider.
+        constexpr int Period = 3600 * 1000;
+        // A coarse timer of that period may be moved by minutes, and its remaining time with it.
+        m_timer->setTimerType(Qt::PreciseTimer);
+        m_timer->setInterval(Period);
         m_timer->start();
         QTest::qWait(400);
 
         m_strip->start();
 
         QVERIFY(m_timer->isActive());
-        QVERIFY2(m_timer->remainingTime() <= 800,
+        QCOMPARE(m_timer->interval(), Period);
+        QVERIFY2(m_timer->remainingTime() <= Period - 300,
                  qPrintable(QString::number(m_timer->remainingTime())));
     }
 
