@@ -30,13 +30,12 @@ public:
 
     QString path(const QString &name) const { return appDir + name; }
 
-    void writeFile(const QString &name, const QByteArray &bytes) const
+    [[nodiscard]] bool writeFile(const QString &name, const QByteArray &bytes) const
     {
         const QString full = path(name);
         QDir().mkpath(QFileInfo(full).path());
         QFile file(full);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
 
     QByteArray readFile(const QString &name) const
@@ -45,11 +44,12 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void writeConfig(const QStringList &lines) const
+    [[nodiscard]] bool writeConfig(const QStringList &lines) const
     {
-        writeFile(QStringLiteral("Config.ini"),
-                  (QStringLiteral("[Config]\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n'))
-                      .toUtf8());
+        return writeFile(
+            QStringLiteral("Config.ini"),
+            (QStringLiteral("[Config]\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n'))
+                .toUtf8());
     }
 
     QString config(const ConfigKey &key, const QString &absent = QStringLiteral("<absent>")) const

@@ -143,10 +143,10 @@ private:
     // Config.ini with stored values, a foreign section, and the sidebar in the books folder.
     static void prepare(ReaderFixture &reader)
     {
-        reader.writeFile(QStringLiteral("Config.ini"),
-                         StoredConfig + "Path=" + reader.path(QStringLiteral("books")).toUtf8() +
-                             '\n');
-        reader.writeFile(QStringLiteral("good.txt"), GoodText);
+        QVERIFY(reader.writeFile(
+            QStringLiteral("Config.ini"),
+            StoredConfig + "Path=" + reader.path(QStringLiteral("books")).toUtf8() + '\n'));
+        QVERIFY(reader.writeFile(QStringLiteral("good.txt"), GoodText));
     }
 
     static void checkStoredConfigKept(const ReaderFixture &reader)
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         ReaderFixture reader;
         prepare(reader);
-        reader.writeFile(QStringLiteral("books/bad.txt"), bytes);
+        QVERIFY(reader.writeFile(QStringLiteral("books/bad.txt"), bytes));
         const QString bad = reader.path(QStringLiteral("books/bad.txt"));
         ErrorBoxWatcher boxes;
         Form1 &window = reader.start();
@@ -238,8 +238,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         ReaderFixture reader;
         prepare(reader);
-        reader.writeFile(QStringLiteral("books/shown.txt"), QByteArray(100, 's'));
-        reader.writeFile(QStringLiteral("books/gone.txt"), "gone");
+        QVERIFY(reader.writeFile(QStringLiteral("books/shown.txt"), QByteArray(100, 's')));
+        QVERIFY(reader.writeFile(QStringLiteral("books/gone.txt"), "gone"));
         ErrorBoxWatcher boxes;
         Form1 &window = reader.start();
         doubleClickFile(window, QStringLiteral("shown.txt"));
@@ -419,7 +419,7 @@ private Q_SLOTS:
     void aFileOf300MegabytesOpensAndPagesInLittleMemory()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("Config.ini"), "[Config]\nWords=6000\n");
+        QVERIFY(reader.writeFile(QStringLiteral("Config.ini"), "[Config]\nWords=6000\n"));
         const NumberedNovel novel;
         QCOMPARE(novel.line(0).size(), NumberedNovel::LineBytes);
         const qint64 lines = (qint64(300) << 20) / NumberedNovel::LineBytes;

@@ -49,8 +49,8 @@ private Q_SLOTS:
     void firstStartShowsAboutTxtAtPageOne()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("About.txt"), tenLines());
-        reader.writeConfig({QStringLiteral("Words=50")});
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), tenLines()));
+        QVERIFY(reader.writeConfig({QStringLiteral("Words=50")}));
         Form1 &window = reader.start();
 
         const QString about = reader.path(QStringLiteral("About.txt"));
@@ -68,10 +68,10 @@ private Q_SLOTS:
     void theLastFileReopensAtItsPage()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("books/novel.txt"), tenLines());
+        QVERIFY(reader.writeFile(QStringLiteral("books/novel.txt"), tenLines()));
         const QString novel = reader.path(QStringLiteral("books/novel.txt"));
-        reader.writeConfig({QStringLiteral("Words=24"), QStringLiteral("File=") + novel,
-                            QStringLiteral("Page=2")});
+        QVERIFY(reader.writeConfig({QStringLiteral("Words=24"), QStringLiteral("File=") + novel,
+                                    QStringLiteral("Page=2")}));
         Form1 &window = reader.start();
 
         QCOMPARE(reader.title(), novel);
@@ -84,9 +84,10 @@ private Q_SLOTS:
     void aDeletedLastFileGivesWayToAboutTxt()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("About.txt"), "about");
-        reader.writeConfig({QStringLiteral("File=") + reader.path(QStringLiteral("gone.txt")),
-                            QStringLiteral("Page=7")});
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), "about"));
+        QVERIFY(
+            reader.writeConfig({QStringLiteral("File=") + reader.path(QStringLiteral("gone.txt")),
+                                QStringLiteral("Page=7")}));
         Form1 &window = reader.start();
 
         QCOMPARE(window.state().CurrentPage, 1);
@@ -97,11 +98,11 @@ private Q_SLOTS:
     void aStoredPageThatIsNoNumberStopsTheSetUp()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("novel.txt"), tenLines());
-        reader.writeFile(QStringLiteral("About.txt"), "about");
+        QVERIFY(reader.writeFile(QStringLiteral("novel.txt"), tenLines()));
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), "about"));
         const QString novel = reader.path(QStringLiteral("novel.txt"));
-        reader.writeConfig({QStringLiteral("Words=24"), QStringLiteral("File=") + novel,
-                            QStringLiteral("Page=two")});
+        QVERIFY(reader.writeConfig({QStringLiteral("Words=24"), QStringLiteral("File=") + novel,
+                                    QStringLiteral("Page=two")}));
         ErrorBoxWatcher boxes;
         Form1 &window = reader.start();
 
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(bool, shown);
         ReaderFixture reader;
-        reader.writeConfig({line});
+        QVERIFY(reader.writeConfig({line}));
         Form1 &window = reader.start();
 
         QCOMPARE(window.state().SidebarShown, shown);
@@ -188,14 +189,14 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(int, words);
         ReaderFixture reader;
-        reader.writeConfig({line});
+        QVERIFY(reader.writeConfig({line}));
         QCOMPARE(reader.start().state().WordsPerPage, words);
     }
 
     void renderSettingsAreTakenAsStored()
     {
         ReaderFixture reader;
-        reader.writeConfig({QStringLiteral("Color=red;"), QStringLiteral("Line-Height=")});
+        QVERIFY(reader.writeConfig({QStringLiteral("Color=red;"), QStringLiteral("Line-Height=")}));
         const RenderSettings &settings = reader.start().renderSettings();
         QCOMPARE(settings.TextColor, QStringLiteral("red;"));
         QCOMPARE(settings.LineHeight, QString());
@@ -208,8 +209,8 @@ private Q_SLOTS:
     void pageTurnsStepWithinTheFileAndRecordTheirPosition()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("About.txt"), tenLines());
-        reader.writeConfig({QStringLiteral("Words=60")});
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), tenLines()));
+        QVERIFY(reader.writeConfig({QStringLiteral("Words=60")}));
         Form1 &window = reader.start();
         const QString about = reader.path(QStringLiteral("About.txt"));
 
@@ -234,7 +235,7 @@ private Q_SLOTS:
         window.bNextClick();
         QCOMPARE(window.state().CurrentPage, 3);
         QVERIFY(!QFile::exists(reader.path(QStringLiteral("Config.ini"))));
-        reader.writeFile(QStringLiteral("Config.ini"), stored);
+        QVERIFY(reader.writeFile(QStringLiteral("Config.ini"), stored));
 
         window.bPreviousClick();
         QCOMPARE(window.state().CurrentPage, 2);
@@ -244,8 +245,8 @@ private Q_SLOTS:
     void aPathThatNamesNoFileIsRecordedAndChangesNothingElse()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("About.txt"), tenLines());
-        reader.writeConfig({QStringLiteral("Words=60")});
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), tenLines()));
+        QVERIFY(reader.writeConfig({QStringLiteral("Words=60")}));
         Form1 &window = reader.start();
         const QString missing = reader.path(QStringLiteral("missing.txt"));
 
@@ -261,8 +262,8 @@ private Q_SLOTS:
     void aPageTurnThatCannotRecordItsPositionStopsAfterTheStep()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("About.txt"), tenLines());
-        reader.writeConfig({QStringLiteral("Words=60")});
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), tenLines()));
+        QVERIFY(reader.writeConfig({QStringLiteral("Words=60")}));
         Form1 &window = reader.start();
         QFile::remove(reader.path(QStringLiteral("Config.ini")));
         QVERIFY(QDir().mkpath(reader.path(QStringLiteral("Config.ini"))));
@@ -286,7 +287,7 @@ private Q_SLOTS:
     void theCaptionIsThePathExactly()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("a [*] b.txt"), "text");
+        QVERIFY(reader.writeFile(QStringLiteral("a [*] b.txt"), "text"));
         Form1 &window = reader.start();
         window.ShowPage(reader.path(QStringLiteral("a [*] b.txt")), 1);
         QCOMPARE(reader.title(), reader.path(QStringLiteral("a [*] b.txt")));
@@ -299,11 +300,11 @@ private Q_SLOTS:
         picture.fill(Qt::blue);
         QDir().mkpath(reader.path(QStringLiteral("BGImage")));
         QVERIFY(picture.save(reader.path(QStringLiteral("BGImage/Green Paper.jpg"))));
-        reader.writeFile(QStringLiteral("About.txt"), "styled");
-        reader.writeConfig({QStringLiteral("Color=#123456"),
-                            QStringLiteral("Background-Color=#ABCDEF"),
-                            QStringLiteral("Font-Size=20px"), QStringLiteral("Width=300px"),
-                            QStringLiteral("Background-Image=green paper.jpg")});
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), "styled"));
+        QVERIFY(reader.writeConfig({QStringLiteral("Color=#123456"),
+                                    QStringLiteral("Background-Color=#ABCDEF"),
+                                    QStringLiteral("Font-Size=20px"), QStringLiteral("Width=300px"),
+                                    QStringLiteral("Background-Image=green paper.jpg")}));
         Form1 &window = reader.start();
         QCOMPARE(reader.waitForPage(QStringLiteral("styled\r\n")), QStringLiteral("styled\n"));
 
@@ -331,8 +332,8 @@ private Q_SLOTS:
         QByteArray lines;
         for (int i = 0; i < 400; ++i)
             lines += "line " + QByteArray::number(i) + "\n";
-        reader.writeFile(QStringLiteral("About.txt"), lines);
-        reader.writeConfig({QStringLiteral("ScrollTime=5")});
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), lines));
+        QVERIFY(reader.writeConfig({QStringLiteral("ScrollTime=5")}));
         Form1 &window = reader.start();
         QWidget *view = window.wb()->ViewWindow();
         QCOMPARE(waitForJs(view, QStringLiteral("!!document.querySelector('pre')"), true),
@@ -399,7 +400,7 @@ private Q_SLOTS:
     void theStatusLabelKeepsItsRightEdge()
     {
         ReaderFixture reader;
-        reader.writeFile(QStringLiteral("About.txt"), "x");
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), "x"));
         Form1 &window = reader.start();
         const QLabel *label = window.findChild<QLabel *>(QStringLiteral("lPage"));
         QCOMPARE(label->geometry().right() + 1, 193);

@@ -1,6 +1,7 @@
 #include "readerfixture.h"
 #include "settings/form2.h"
 #include "support/errorboxes.h"
+#include "support/modaldialogs.h"
 #include "support/testmain.h"
 
 #include <QFileDialog>
@@ -38,12 +39,13 @@ private Q_SLOTS:
     void init()
     {
         m_reader = std::make_unique<ReaderFixture>();
-        m_reader->writeFile(QStringLiteral("About.txt"), lines(60));
-        m_reader->writeFile(QStringLiteral("books/a.txt"), "a");
-        m_reader->writeFile(QStringLiteral("books/b.txt"), "b");
-        m_reader->writeFile(QStringLiteral("books/c.txt"), "c");
-        m_reader->writeConfig({QStringLiteral("Words=100"),
-                               QStringLiteral("Path=") + m_reader->path(QStringLiteral("books"))});
+        QVERIFY(m_reader->writeFile(QStringLiteral("About.txt"), lines(60)));
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/a.txt"), "a"));
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/b.txt"), "b"));
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/c.txt"), "c"));
+        QVERIFY(m_reader->writeConfig(
+            {QStringLiteral("Words=100"),
+             QStringLiteral("Path=") + m_reader->path(QStringLiteral("books"))}));
         Form1 &window = m_reader->start();
         QApplication::setActiveWindow(&window);
         QTRY_VERIFY(window.isActiveWindow());
@@ -196,8 +198,8 @@ private Q_SLOTS:
     {
         window().bNextClick();
         const QByteArray stored = m_reader->readFile(QStringLiteral("Config.ini"));
-        QTimer::singleShot(
-            200, [this] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+        const auto watch = whenModal<QFileDialog>(
+            [](QFileDialog *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
         window().ToolButton2Click();
         QCOMPARE(window().state().CurrentPage, 2);
         QCOMPARE(m_reader->readFile(QStringLiteral("Config.ini")), stored);
@@ -218,7 +220,7 @@ private Q_SLOTS:
         window().bNextClick();
         const QString full = m_reader->path(name);
         bool filterMatchesAnyCase = false;
-        QTimer::singleShot(200, [&] {
+        const auto watch = whenModal<QFileDialog>([&](QFileDialog *) {
             QFileDialog *dialog = window().openDialog();
             filterMatchesAnyCase = dialog->nameFilters() == QStringList{QStringLiteral("*.TXT")};
             auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -236,10 +238,10 @@ private Q_SLOTS:
 
     void theOpenDialogListsTextFilesWhateverTheirCase()
     {
-        m_reader->writeFile(QStringLiteral("books/UPPER.TXT"), "u");
-        m_reader->writeFile(QStringLiteral("books/notes.md"), "n");
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/UPPER.TXT"), "u"));
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/notes.md"), "n"));
         QStringList listed;
-        QTimer::singleShot(200, [&] {
+        const auto watch = whenModal<QFileDialog>([&](QFileDialog *) {
             QFileDialog *dialog = window().openDialog();
             dialog->setDirectory(m_reader->path(QStringLiteral("books")));
             auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
@@ -282,7 +284,7 @@ private Q_SLOTS:
         int pageAfterLeft = 0;
         int caret = -1;
         QString text;
-        QTimer::singleShot(300, [&] {
+        const auto watch = whenModal<Form2>([&](Form2 *) {
             auto *edit = form2.findChild<QLineEdit *>(QStringLiteral("Edit1"));
             edit->setFocus();
             edit->setCursorPosition(1);

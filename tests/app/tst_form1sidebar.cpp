@@ -15,10 +15,11 @@ private Q_SLOTS:
     void init()
     {
         m_reader = std::make_unique<ReaderFixture>();
-        m_reader->writeFile(QStringLiteral("books/Alpha.TXT"), "alpha");
-        m_reader->writeFile(QStringLiteral("books/beta.txt"), QByteArray(30, 'b'));
-        m_reader->writeFile(QStringLiteral("books/inner/gamma.txt"), "gamma");
-        m_reader->writeConfig({QStringLiteral("Words=10"), QStringLiteral("Path=") + books()});
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/Alpha.TXT"), "alpha"));
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/beta.txt"), QByteArray(30, 'b')));
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/inner/gamma.txt"), "gamma"));
+        QVERIFY(
+            m_reader->writeConfig({QStringLiteral("Words=10"), QStringLiteral("Path=") + books()}));
     }
     void cleanup() { m_reader.reset(); }
 
@@ -32,7 +33,8 @@ private Q_SLOTS:
 
     void aStoredPathThatIsGoneLeavesTheListsWhereTheyStart()
     {
-        m_reader->writeConfig({QStringLiteral("Path=") + m_reader->path(QStringLiteral("gone"))});
+        QVERIFY(m_reader->writeConfig(
+            {QStringLiteral("Path=") + m_reader->path(QStringLiteral("gone"))}));
         Form1 &window = m_reader->start();
         QCOMPARE(directories(window)->directory(), DirectoryList().directory());
     }

@@ -2,6 +2,7 @@
 #include "readerfixture.h"
 #include "settings/form2.h"
 #include "support/errorboxes.h"
+#include "support/modaldialogs.h"
 #include "support/testmain.h"
 #include "vendor/form3.h"
 #include "vendor/vendorpages.h"
@@ -37,7 +38,7 @@ private Q_SLOTS:
         picture.fill(Qt::darkGreen);
         QDir().mkpath(m_reader->path(QStringLiteral("BGImage")));
         QVERIFY(picture.save(m_reader->path(QStringLiteral("BGImage/Green Paper.JPG"))));
-        m_reader->writeFile(QStringLiteral("About.txt"), digits(200));
+        QVERIFY(m_reader->writeFile(QStringLiteral("About.txt"), digits(200)));
     }
     void cleanup()
     {
@@ -48,7 +49,7 @@ private Q_SLOTS:
 
     void confirmingRedrawsTheSamePageWithTheNewSettings()
     {
-        m_reader->writeConfig({QStringLiteral("Words=50")});
+        QVERIFY(m_reader->writeConfig({QStringLiteral("Words=50")}));
         start();
         window().bNextClick();
         QCOMPARE(window().state().CurrentPage, 2);
@@ -88,7 +89,7 @@ private Q_SLOTS:
 
     void aConfirmedDialogAfterANormalStartKeepsViewsAndLists()
     {
-        m_reader->writeFile(QStringLiteral("books/x.txt"), "x");
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/x.txt"), "x"));
         start();
         DirectoryList *list =
             window().findChild<DirectoryList *>(QStringLiteral("DirectoryListBox1"));
@@ -117,10 +118,10 @@ private Q_SLOTS:
 
     void aSetUpThatFailsAgainLeavesTheDialogOpenWithTheKeysStored()
     {
-        m_reader->writeFile(QStringLiteral("novel.txt"), digits(100));
-        m_reader->writeConfig(
+        QVERIFY(m_reader->writeFile(QStringLiteral("novel.txt"), digits(100)));
+        QVERIFY(m_reader->writeConfig(
             {QStringLiteral("File=") + m_reader->path(QStringLiteral("novel.txt")),
-             QStringLiteral("Page=x")});
+             QStringLiteral("Page=x")}));
         ErrorBoxWatcher boxes;
         start();
         QCOMPARE(boxes.texts().size(), 1);
@@ -141,10 +142,10 @@ private Q_SLOTS:
 
     void arrowsTurnTheReadersPageWhileTheAboutDialogIsOpen()
     {
-        m_reader->writeConfig({QStringLiteral("Words=50")});
+        QVERIFY(m_reader->writeConfig({QStringLiteral("Words=50")}));
         start();
         int page = 0;
-        QTimer::singleShot(300, [&] {
+        const auto watch = whenModal<Form3>([&](Form3 *) {
             QTest::keyClick(m_form3->windowHandle(), Qt::Key_Right);
             QTest::keyClick(m_form3->windowHandle(), Qt::Key_Right);
             page = window().state().CurrentPage;
@@ -205,7 +206,7 @@ private:
     // Opens the settings dialog from its toolbar command and acts inside its modal loop.
     void inSettingsDialog(const std::function<void()> &act)
     {
-        QTimer::singleShot(300, act);
+        const auto watch = whenModal<Form2>([&act](Form2 *) { act(); });
         window().ToolButton3Click();
     }
 

@@ -31,16 +31,18 @@ public:
     }
 
     // Names ending in '/' become directories, others files.
-    void make(const QStringList &names) const
+    [[nodiscard]] bool make(const QStringList &names) const
     {
         for (const QString &name : names) {
-            if (name.endsWith(QLatin1Char('/'))) {
-                QVERIFY(QDir().mkpath(path(name)));
-                continue;
+            const bool made = name.endsWith(QLatin1Char('/'))
+                                  ? QDir().mkpath(path(name))
+                                  : QFile(path(name)).open(QIODevice::WriteOnly);
+            if (!made) {
+                qWarning("cannot make %s", qPrintable(path(name)));
+                return false;
             }
-            QFile file(path(name));
-            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path(name)));
         }
+        return true;
     }
 
     int rowOf(const QString &rowPath) const
@@ -127,8 +129,8 @@ private Q_SLOTS:
     void rowsFromTheRootDownToTheCurrentDirectory()
     {
         Sidebar bar;
-        bar.make({"a/b/Zeta/", "a/b/alpha/", "a/b/Beta/", "a/b/.hidden/", "a/b/plain.txt",
-                  "a/b/alpha/deeper/"});
+        QVERIFY(bar.make({"a/b/Zeta/", "a/b/alpha/", "a/b/Beta/", "a/b/.hidden/", "a/b/plain.txt",
+                          "a/b/alpha/deeper/"}));
         bar.dirs.setDirectory(bar.path("a/b"));
 
         QStringList texts;
@@ -172,7 +174,7 @@ private Q_SLOTS:
     void eachRowIsIndentedFurtherThanTheOneAbove()
     {
         Sidebar bar;
-        bar.make({"a/b/c/", "a/b/d/"});
+        QVERIFY(bar.make({"a/b/c/", "a/b/d/"}));
         bar.dirs.setDirectory(bar.path("a/b"));
         QVERIFY(QTest::qWaitForWindowExposed(&bar.dirs));
         bar.dirs.setCurrentItem(nullptr);
@@ -191,7 +193,7 @@ private Q_SLOTS:
     void rowsAreSixteenPixelsHigh()
     {
         Sidebar bar;
-        bar.make({"a/"});
+        QVERIFY(bar.make({"a/"}));
         bar.dirs.setDirectory(bar.path("a"));
         QVERIFY(QTest::qWaitForWindowExposed(&bar.dirs));
         QCOMPARE(bar.dirs.visualItemRect(bar.dirs.item(0)).height(), 16);
@@ -202,7 +204,7 @@ private Q_SLOTS:
     void selectingARowChangesNothing()
     {
         Sidebar bar;
-        bar.make({"a/b/", "a/c/"});
+        QVERIFY(bar.make({"a/b/", "a/c/"}));
         bar.dirs.setDirectory(bar.path("a"));
         QVERIFY(QTest::qWaitForWindowExposed(&bar.dirs));
         QSignalSpy changes(&bar.dirs, &DirectoryList::directoryChanged);
@@ -226,7 +228,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, handlerAgrees);
         Sidebar bar;
-        bar.make({"a/b/", "a/c/", "a/top.txt", "a/b/inner.txt"});
+        QVERIFY(bar.make({"a/b/", "a/c/", "a/top.txt", "a/b/inner.txt"}));
         bar.dirs.setDirectory(bar.path("a"));
         QVERIFY(QTest::qWaitForWindowExposed(&bar.dirs));
         const QStringList oldRows = bar.paths();
@@ -274,7 +276,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, rootRow);
         Sidebar bar;
-        bar.make({"a/b/c/"});
+        QVERIFY(bar.make({"a/b/c/"}));
         bar.dirs.setDirectory(bar.path("a/b/c"));
         QVERIFY(QTest::qWaitForWindowExposed(&bar.dirs));
         const QString target = rootRow ? QStorageInfo(bar.temp.path()).rootPath() : bar.path("a");
@@ -293,11 +295,11 @@ private Q_SLOTS:
     void doubleClickOnTheCurrentRowLeavesTheListsAsTheyAre()
     {
         Sidebar bar;
-        bar.make({"a/b/", "a/one.txt"});
+        QVERIFY(bar.make({"a/b/", "a/one.txt"}));
         bar.dirs.setDirectory(bar.path("a"));
         QVERIFY(QTest::qWaitForWindowExposed(&bar.dirs));
         const QStringList oldRows = bar.paths();
-        bar.make({"a/late/", "a/late.txt"});
+        QVERIFY(bar.make({"a/late/", "a/late.txt"}));
         QStringList seen;
         bar.dirs.setDoubleClickHandler([&] {
             seen << bar.dirs.selectedPath();
@@ -327,7 +329,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         Sidebar bar;
-        bar.make({"a/b/", "a/c/", "a/c/found.txt"});
+        QVERIFY(bar.make({"a/b/", "a/c/", "a/c/found.txt"}));
         bar.dirs.setDirectory(bar.path("a"));
         QVERIFY(QTest::qWaitForWindowExposed(&bar.dirs));
         int calls = 0;
@@ -363,7 +365,7 @@ private Q_SLOTS:
         QFETCH(bool, byEnter);
         QFETCH(QString, message);
         Sidebar bar;
-        bar.make({"a/b/", "a/c/", "a/one.txt"});
+        QVERIFY(bar.make({"a/b/", "a/c/", "a/one.txt"}));
         bar.dirs.setDirectory(bar.path("a"));
         QVERIFY(QTest::qWaitForWindowExposed(&bar.dirs));
         const QStringList oldRows = bar.paths();
@@ -375,7 +377,7 @@ private Q_SLOTS:
         QSignalSpy changes(&bar.dirs, &DirectoryList::directoryChanged);
         QVERIFY(QDir(bar.path("a/b")).removeRecursively());
         if (fileInItsPlace)
-            bar.make({"a/b"});
+            QVERIFY(bar.make({"a/b"}));
         const ErrorBoxWatcher boxes;
 
         const int row = bar.rowOf(bar.path("a/b"));
@@ -399,7 +401,7 @@ private Q_SLOTS:
     void settingADirectoryThatCannotBeEnteredChangesNothing()
     {
         Sidebar bar;
-        bar.make({"a/b/", "a/one.txt", "plain.txt"});
+        QVERIFY(bar.make({"a/b/", "a/one.txt", "plain.txt"}));
         bar.dirs.setDirectory(bar.path("a"));
         const QStringList oldRows = bar.paths();
         QSignalSpy changes(&bar.dirs, &DirectoryList::directoryChanged);

@@ -8,18 +8,20 @@
 namespace {
 
 // Names ending in '/' are made as directories, others as files.
-void makeEntries(const QString &dir, const QStringList &names)
+[[nodiscard]] bool makeEntries(const QString &dir, const QStringList &names)
 {
     for (const QString &name : names) {
         const QString path = dir + QLatin1Char('/') + name;
-        if (name.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(path));
-            continue;
+        const bool made =
+            name.endsWith(QLatin1Char('/'))
+                ? QDir().mkpath(path)
+                : QDir().mkpath(QFileInfo(path).path()) && QFile(path).open(QIODevice::WriteOnly);
+        if (!made) {
+            qWarning("cannot make %s", qPrintable(path));
+            return false;
         }
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     }
+    return true;
 }
 
 QStringList rowsOf(const QListWidget &list)
@@ -77,7 +79,7 @@ private Q_SLOTS:
         QFETCH(QString, mask);
         QFETCH(QStringList, rows);
         QTemporaryDir temp;
-        makeEntries(temp.path(), entries);
+        QVERIFY(makeEntries(temp.path(), entries));
         MaskedFileList list;
         list.setMask(mask);
         list.setDirectory(temp.path());
@@ -87,7 +89,7 @@ private Q_SLOTS:
     void readOnlyFilesAreListed()
     {
         QTemporaryDir temp;
-        makeEntries(temp.path(), {"locked.txt"});
+        QVERIFY(makeEntries(temp.path(), {"locked.txt"}));
         QVERIFY(QFile::setPermissions(temp.filePath("locked.txt"), QFileDevice::ReadOwner));
         MaskedFileList list;
         list.setMask(QStringLiteral("*.txt"));
@@ -109,7 +111,7 @@ private Q_SLOTS:
         QFETCH(QString, given);
         QFETCH(QString, directory);
         QTemporaryDir temp;
-        makeEntries(temp.path(), {"sub/deeper/"});
+        QVERIFY(makeEntries(temp.path(), {"sub/deeper/"}));
         MaskedFileList list;
         list.setDirectory(temp.path() + QLatin1Char('/') + given);
         QCOMPARE(list.directory(), temp.path() + QLatin1Char('/') + directory);
@@ -125,12 +127,12 @@ private Q_SLOTS:
     void rereadsOnlyForADifferentDirectory()
     {
         QTemporaryDir temp;
-        makeEntries(temp.path(), {"a.txt", "sub/"});
+        QVERIFY(makeEntries(temp.path(), {"a.txt", "sub/"}));
         MaskedFileList list;
         list.setMask(QStringLiteral("*.txt"));
         list.setDirectory(temp.path());
         list.setCurrentRow(0);
-        makeEntries(temp.path(), {"b.txt"});
+        QVERIFY(makeEntries(temp.path(), {"b.txt"}));
 
         list.setDirectory(temp.path() + QStringLiteral("/"));
         QCOMPARE(rowsOf(list), QStringList{"a.txt"});
@@ -139,7 +141,7 @@ private Q_SLOTS:
         list.reread();
         QCOMPARE(rowsOf(list), (QStringList{"a.txt", "b.txt"}));
 
-        makeEntries(temp.path(), {"c.txt"});
+        QVERIFY(makeEntries(temp.path(), {"c.txt"}));
         list.setDirectory(temp.filePath("sub"));
         QCOMPARE(rowsOf(list), QStringList{});
         list.setDirectory(temp.path());
@@ -149,7 +151,7 @@ private Q_SLOTS:
     void changingTheMaskRereads()
     {
         QTemporaryDir temp;
-        makeEntries(temp.path(), {"a.txt", "b.md"});
+        QVERIFY(makeEntries(temp.path(), {"a.txt", "b.md"}));
         MaskedFileList list;
         list.setMask(QStringLiteral("*.txt"));
         list.setDirectory(temp.path());
@@ -160,7 +162,7 @@ private Q_SLOTS:
     void noRowSelectedAfterReading()
     {
         QTemporaryDir temp;
-        makeEntries(temp.path(), {"a.txt", "b.txt", "sub/c.txt"});
+        QVERIFY(makeEntries(temp.path(), {"a.txt", "b.txt", "sub/c.txt"}));
         MaskedFileList list;
         list.setMask(QStringLiteral("*.txt"));
         list.setDirectory(temp.path());
@@ -183,7 +185,7 @@ private Q_SLOTS:
     void atMostOneRowIsSelected()
     {
         QTemporaryDir temp;
-        makeEntries(temp.path(), {"a.txt", "b.txt"});
+        QVERIFY(makeEntries(temp.path(), {"a.txt", "b.txt"}));
         MaskedFileList list;
         list.setMask(QStringLiteral("*.txt"));
         list.setDirectory(temp.path());
@@ -199,7 +201,7 @@ private Q_SLOTS:
     void rowsAreSixteenPixelsHigh()
     {
         QTemporaryDir temp;
-        makeEntries(temp.path(), {"a.txt", "b.txt"});
+        QVERIFY(makeEntries(temp.path(), {"a.txt", "b.txt"}));
         MaskedFileList list;
         list.setMask(QStringLiteral("*.txt"));
         list.setDirectory(temp.path());
@@ -222,7 +224,7 @@ private Q_SLOTS:
         QFETCH(bool, onRow);
         QFETCH(QString, selectedAtSignal);
         QTemporaryDir temp;
-        makeEntries(temp.path(), {"a.txt", "b.txt"});
+        QVERIFY(makeEntries(temp.path(), {"a.txt", "b.txt"}));
         MaskedFileList list;
         list.resize(200, 200);
         list.setMask(QStringLiteral("*.txt"));
@@ -239,7 +241,7 @@ private Q_SLOTS:
     void typedCharactersComeBeforeTheListActs()
     {
         QTemporaryDir temp;
-        makeEntries(temp.path(), {"a.txt", "b.txt"});
+        QVERIFY(makeEntries(temp.path(), {"a.txt", "b.txt"}));
         MaskedFileList list;
         list.setMask(QStringLiteral("*.txt"));
         list.setDirectory(temp.path());

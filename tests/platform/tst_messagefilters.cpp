@@ -1,4 +1,5 @@
 #include "platform/messagefilters.h"
+#include "support/modaldialogs.h"
 #include "support/testmain.h"
 
 #include <QComboBox>
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
         menu.addAction(QStringLiteral("first"));
         QAction *second = menu.addAction(QStringLiteral("second"));
         QAction *active = nullptr;
-        QTimer::singleShot(100, [&] {
+        const auto watch = whenPopup<QMenu>([&](QMenu *) {
             QWidget *popup = QApplication::activePopupWidget();
             QVERIFY(popup);
             QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QFileDialog dialog(m_window.get());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         QString typed;
-        QTimer::singleShot(200, [&] {
+        const auto watch = whenModal<QFileDialog>([&](QFileDialog *) {
             QWidget *focus = QApplication::focusWidget();
             QVERIFY(focus);
             QTest::keyClicks(focus, QStringLiteral("xy"));

@@ -18,11 +18,10 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Runs a write that must fail and returns its message, empty when it did not fail.
@@ -121,7 +120,7 @@ private Q_SLOTS:
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        writeBytes(m_path, content);
+        QVERIFY(writeBytes(m_path, content));
         QCOMPARE(ConfigFile(m_path).ReadValue(section, key, Absent), value);
     }
 
@@ -206,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QByteArray, after);
-        writeBytes(m_path, before);
+        QVERIFY(writeBytes(m_path, before));
         ConfigFile(m_path).WriteValue(Section, key, value);
         QCOMPARE(readBytes(m_path), after);
     }
@@ -282,7 +281,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, value);
         const QByteArray before("[Config]\nA=0\n");
-        writeBytes(m_path, before);
+        QVERIFY(writeBytes(m_path, before));
         ConfigFile config(m_path);
         QCOMPARE(failureOf([&] { config.WriteValue(section, key, value); }),
                  QStringLiteral("Unable to write to ") + m_path);
@@ -315,7 +314,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(QByteArray, read);
-        writeBytes(m_path, "[Config]\nLong=" + value + "\nNext=1\n");
+        QVERIFY(writeBytes(m_path, "[Config]\nLong=" + value + "\nNext=1\n"));
         const QString text = ConfigFile(m_path).ReadValue(Section, QStringLiteral("Long"), Absent);
         QCOMPARE(text.toUtf8(), read);
         QVERIFY(!text.contains(QChar::ReplacementCharacter));
@@ -341,9 +340,9 @@ private Q_SLOTS:
         QString path = m_path;
         if (obstacle == QLatin1String("directory")) {
             QVERIFY(QDir().mkpath(m_path));
-            writeBytes(m_path + QStringLiteral("/inside"), "[Config]\nWords=5\n");
+            QVERIFY(writeBytes(m_path + QStringLiteral("/inside"), "[Config]\nWords=5\n"));
         } else if (obstacle == QLatin1String("file")) {
-            writeBytes(m_dir->filePath(QStringLiteral("blocker")), "[Config]\nWords=5\n");
+            QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("blocker")), "[Config]\nWords=5\n"));
             path = m_dir->filePath(QStringLiteral("blocker/Config.ini"));
         } else {
             path = m_dir->filePath(QStringLiteral("gone/Config.ini"));
@@ -366,7 +365,7 @@ private Q_SLOTS:
         // The temporary file beside a name this long cannot be created.
         const QString path = m_dir->filePath(QString(250, QLatin1Char('n')));
         const QByteArray before("[Config]\nWords=5\n");
-        writeBytes(path, before);
+        QVERIFY(writeBytes(path, before));
         {
             ConfigFile config(path);
             QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent),
@@ -384,7 +383,7 @@ private Q_SLOTS:
 
     void aWriteReplacesTheFileInsteadOfRewritingIt()
     {
-        writeBytes(m_path, "[Config]\nWords=5\n");
+        QVERIFY(writeBytes(m_path, "[Config]\nWords=5\n"));
         QFile earlier(m_path);
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         ConfigFile(m_path).WriteValue(Section, QStringLiteral("Words"), QStringLiteral("6"));
@@ -400,7 +399,7 @@ private Q_SLOTS:
             others += "[Section" + QByteArray::number(i) + "]\nWords=" + QByteArray::number(i) +
                       "\nPadding=" + QByteArray(20, 'p') + '\n';
         const QByteArray tail("Words=5\nColor=#000000\n[After]\nWords=9\n");
-        writeBytes(m_path, others + "[Config]\n" + tail);
+        QVERIFY(writeBytes(m_path, others + "[Config]\n" + tail));
         ConfigFile config(m_path);
         QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent), QStringLiteral("5"));
         config.WriteValue(Section, QStringLiteral("Color"), QStringLiteral("#FFFFFF"));
@@ -473,7 +472,7 @@ private Q_SLOTS:
         QFETCH(QString, readDefault);
         const ConfigKey &key = ConfigKeys::All[size_t(index)];
         QCOMPARE(QString(key.name), name);
-        writeBytes(m_path, "[Config]\nOther=1\n");
+        QVERIFY(writeBytes(m_path, "[Config]\nOther=1\n"));
         ConfigFile config(m_path);
         QCOMPARE(readKey(config, key), readDefault);
         writeKey(config, key, QStringLiteral("set"));
@@ -486,7 +485,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_path));
         QVERIFY(!configFileExists(m_path));
         QVERIFY(QDir().rmdir(m_path));
-        writeBytes(m_path, QByteArray());
+        QVERIFY(writeBytes(m_path, QByteArray()));
         QVERIFY(configFileExists(m_path));
     }
 

@@ -1,6 +1,7 @@
 #include "platform/apperror.h"
 #include "settings/form2.h"
 #include "support/errorboxes.h"
+#include "support/modaldialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,9 +16,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <dirent.h>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -28,34 +27,16 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray configOf(const QByteArrayList &lines)
 {
     return "[Config]\n" + lines.join('\n') + '\n';
-}
-
-// Runs action on the next modal window of type Dialog once it shows, from the event loop
-// that the window runs.
-template <typename Dialog> void whenModal(std::function<void(Dialog *)> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(dialog);
-    });
-    timer->start();
 }
 
 // The names of the directory's regular files ending in ".jpg" in any case, in the order the
@@ -99,9 +80,9 @@ public:
 
     QString configPath() const { return appDir + QStringLiteral("Config.ini"); }
     QByteArray config() const { return readBytes(configPath()); }
-    void writeConfig(const QByteArrayList &lines) const
+    [[nodiscard]] bool writeConfig(const QByteArrayList &lines) const
     {
-        writeBytes(configPath(), configOf(lines));
+        return writeBytes(configPath(), configOf(lines));
     }
 
     Form2 &dialog()
@@ -345,9 +326,9 @@ private Q_SLOTS:
     void showingLoadsStoredValues()
     {
         SettingsFixture settings;
-        settings.writeConfig({"Words=", "Color=#102030", "Background-Color=#A0b0C0",
-                              "Background-Image=not-there.jpg", "Line-Height=150%",
-                              "Font-Size=16px", "ScrollTime=abc", "FileList=False"});
+        QVERIFY(settings.writeConfig({"Words=", "Color=#102030", "Background-Color=#A0b0C0",
+                                      "Background-Image=not-there.jpg", "Line-Height=150%",
+                                      "Font-Size=16px", "ScrollTime=abc", "FileList=False"}));
         settings.open();
         QCOMPARE(
             settings.fieldTexts(),
@@ -374,11 +355,11 @@ private Q_SLOTS:
     void everyShowingReloadsTheFile()
     {
         SettingsFixture settings;
-        settings.writeConfig({"Words=100", "Color=#111111"});
+        QVERIFY(settings.writeConfig({"Words=100", "Color=#111111"}));
         Form2 &form = settings.open();
         settings.edit1()->setText(QStringLiteral("999"));
         form.close();
-        settings.writeConfig({"Words=200", "Color=#222222"});
+        QVERIFY(settings.writeConfig({"Words=200", "Color=#222222"}));
         settings.open();
         QCOMPARE(settings.edit1()->text(), QStringLiteral("200"));
         QCOMPARE(settings.swatch("Panel1"), QColor(0x22, 0x22, 0x22));
@@ -402,9 +383,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, panel1Loaded);
         SettingsFixture settings;
-        settings.writeConfig({"Words=111", "Color=#010101", "Background-Color=#020202",
-                              "Background-Image=first.jpg", "Line-Height=120%", "Font-Size=12px",
-                              "ScrollTime=5", "Width=80%"});
+        QVERIFY(settings.writeConfig({"Words=111", "Color=#010101", "Background-Color=#020202",
+                                      "Background-Image=first.jpg", "Line-Height=120%",
+                                      "Font-Size=12px", "ScrollTime=5", "Width=80%"}));
         Form2 &form = settings.open();
         const QStringList earlier = settings.fieldTexts();
         form.close();
@@ -422,8 +403,8 @@ private Q_SLOTS:
             if (line.startsWith(badKey))
                 line = badLine;
         }
-        settings.writeConfig(lines);
-        writeBytes(settings.appDir + QStringLiteral("BGImage/new.jpg"), "jpeg");
+        QVERIFY(settings.writeConfig(lines));
+        QVERIFY(writeBytes(settings.appDir + QStringLiteral("BGImage/new.jpg"), "jpeg"));
         settings.open();
 
         QCOMPARE(settings.boxes.texts(), QStringList{message});
@@ -443,7 +424,7 @@ private Q_SLOTS:
     void unreadableColourAtTheFirstShowingLeavesTheFieldsEmpty()
     {
         SettingsFixture settings;
-        settings.writeConfig({"Words=5", "Color=red?", "Line-Height=150%"});
+        QVERIFY(settings.writeConfig({"Words=5", "Color=red?", "Line-Height=150%"}));
         const QColor face = settings.dialog().palette().color(QPalette::Button);
         Form2 &form = settings.open();
         QCOMPARE(settings.boxes.texts(),
@@ -458,8 +439,9 @@ private Q_SLOTS:
     void confirmingStoresTheFieldsAsTypedThenReloadsAndRedraws()
     {
         SettingsFixture settings;
-        writeBytes(settings.configPath(), "[Other]\nkeep=1\n[Config]\nWords=6000\nFileList=False\n"
-                                          "Color=#e5eaef\nPage=7\n");
+        QVERIFY(writeBytes(settings.configPath(),
+                           "[Other]\nkeep=1\n[Config]\nWords=6000\nFileList=False\n"
+                           "Color=#e5eaef\nPage=7\n"));
         settings.open();
         settings.edit1()->clear();
         QTest::keyClicks(settings.edit1(), QStringLiteral("0042"));
@@ -540,12 +522,12 @@ private Q_SLOTS:
     void closingByTheCloseBoxStoresNothing()
     {
         SettingsFixture settings;
-        settings.writeConfig({"Words=10", "Color=#123456"});
+        QVERIFY(settings.writeConfig({"Words=10", "Color=#123456"}));
         const QByteArray before = settings.config();
         Form2 &form = settings.open();
         settings.edit1()->setText(QStringLiteral("99"));
         settings.combo("ComboBox4")->setEditText(QStringLiteral("90%"));
-        whenModal<QColorDialog>([](QColorDialog *colors) {
+        const auto watch = whenModal<QColorDialog>([](QColorDialog *colors) {
             colors->setCurrentColor(QColor(0xFE, 0xDC, 0xBA));
             colors->accept();
         });
@@ -686,9 +668,9 @@ private Q_SLOTS:
         const QString pictures = settings.appDir + QStringLiteral("BGImage");
         for (const char *name : {"Zebra.JPG", "apple.jpg", ".hidden.jpg", "Mixed.Jpg", "notes.txt",
                                  "photo.jpeg", "\xC3\x84pfel.JPG", "image.jpg.bak", "b.jpg"})
-            writeBytes(pictures + QLatin1Char('/') + QString::fromUtf8(name), "jpeg");
+            QVERIFY(writeBytes(pictures + QLatin1Char('/') + QString::fromUtf8(name), "jpeg"));
         QVERIFY(QDir().mkpath(pictures + QStringLiteral("/folder.jpg")));
-        settings.writeConfig({"Background-Image=mixed.jpg"});
+        QVERIFY(settings.writeConfig({"Background-Image=mixed.jpg"}));
 
         settings.open();
         auto *combo = settings.combo("ComboBox1");
@@ -707,7 +689,7 @@ private Q_SLOTS:
     void withoutPictureFolderOnlyTheEmptyItemIsListed()
     {
         SettingsFixture settings;
-        settings.writeConfig({"Background-Image=gone.jpg"});
+        QVERIFY(settings.writeConfig({"Background-Image=gone.jpg"}));
         settings.open();
         auto *combo = settings.combo("ComboBox1");
         QCOMPARE(combo->count(), 1);
@@ -731,12 +713,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, swatch);
         QFETCH(QByteArray, key);
         SettingsFixture settings;
-        settings.writeConfig({"Color=#102030", "Background-Color=#405060"});
+        QVERIFY(settings.writeConfig({"Color=#102030", "Background-Color=#405060"}));
         settings.open();
         const QColor stored = settings.swatch(swatch.constData());
 
         QColor offered;
-        whenModal<QColorDialog>([&offered](QColorDialog *colors) {
+        const auto rejecting = whenModal<QColorDialog>([&offered](QColorDialog *colors) {
             offered = colors->currentColor();
             colors->setCurrentColor(Qt::yellow);
             colors->reject();
@@ -745,7 +727,7 @@ private Q_SLOTS:
         QCOMPARE(offered, stored);
         QCOMPARE(settings.swatch(swatch.constData()), stored);
 
-        whenModal<QColorDialog>([](QColorDialog *colors) {
+        const auto accepting = whenModal<QColorDialog>([](QColorDialog *colors) {
             colors->setCurrentColor(QColor(0xAB, 0xCD, 0xEF));
             colors->accept();
         });
