@@ -7,6 +7,7 @@
 #include "platform/driveselector.h"
 #include "platform/maskedfilelist.h"
 #include "platform/messagefilters.h"
+#include "platform/pushbutton.h"
 #include "platform/windowcaption.h"
 #include "render/browserview.h"
 #include "vendor/promostrip.h"
@@ -45,10 +46,9 @@ QWidget *panel(const char *name, QWidget *parent)
 
 QPushButton *button(const char *name, const QString &text, QRect geometry, QWidget *parent)
 {
-    auto *pushButton = new QPushButton(text, parent);
+    auto *pushButton = new PushButton(text, parent);
     pushButton->setObjectName(QLatin1String(name));
     pushButton->setGeometry(geometry);
-    pushButton->setAutoDefault(false);
     return pushButton;
 }
 

@@ -1,6 +1,7 @@
 #include "settings/form2.h"
 
 #include "platform/apperror.h"
+#include "platform/pushbutton.h"
 #include "settings/colortext.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
@@ -43,10 +44,7 @@ void addLabel(QWidget *parent, const char *name, const QString &text, QRect geom
 
 QPushButton *addButton(QWidget *parent, const char *name, const QString &text, QRect geometry)
 {
-    auto *button = place(new QPushButton(text, parent), name, geometry);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
+    return place(new PushButton(text, parent), name, geometry);
 }
 
 // Editable and unsorted; typing neither adds items nor completes from them, so the text

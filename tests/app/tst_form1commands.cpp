@@ -194,6 +194,26 @@ private Q_SLOTS:
         QCOMPARE(window().state().CurrentPage, 1);
     }
 
+    void enterOnAFocusedPageButtonPressesIt_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("page");
+        QTest::newRow("bNext") << QStringLiteral("bNext") << 3;
+        QTest::newRow("bPrevious") << QStringLiteral("bPrevious") << 1;
+        QTest::newRow("Button4") << QStringLiteral("Button4") << 3;
+        QTest::newRow("Button3") << QStringLiteral("Button3") << 1;
+    }
+    void enterOnAFocusedPageButtonPressesIt()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, page);
+        window().bNextClick();
+        focusOn(button);
+        QTest::keyClick(windowHandle(), Qt::Key_Return);
+        QCOMPARE(window().state().CurrentPage, page);
+        QCOMPARE(QApplication::focusWidget()->objectName(), button);
+    }
+
     void aCancelledOpenDialogChangesNothing()
     {
         window().bNextClick();

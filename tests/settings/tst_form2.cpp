@@ -555,7 +555,6 @@ private Q_SLOTS:
         QTest::newRow("Enter in the characters field")
             << QStringLiteral("Edit1") << int(Qt::Key_Return);
         QTest::newRow("Enter in a combo box") << QStringLiteral("ComboBox4") << int(Qt::Key_Return);
-        QTest::newRow("Enter on the OK button") << QStringLiteral("Button3") << int(Qt::Key_Return);
     }
     void enterAndEscapeDoNothing()
     {
@@ -569,6 +568,55 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
         QCOMPARE(settings.calls, QStringList());
         QVERIFY(!QFile::exists(settings.configPath()));
+    }
+
+    void enterOnAFocusedButtonPressesIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+        QTest::newRow("Shift+Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    }
+    void enterOnAFocusedButtonPressesIt()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, pressed);
+        SettingsFixture settings;
+        Form2 &form = settings.open();
+        settings.edit1()->setText(QStringLiteral("77"));
+        auto *ok = settings.control<QPushButton>("Button3");
+        ok->setFocus();
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key(key), modifiers);
+        QCOMPARE(form.isVisible(), !pressed);
+        const QStringList confirmed{QStringLiteral("setup"), QStringLiteral("refresh")};
+        QCOMPARE(settings.calls, pressed ? confirmed : QStringList());
+        QCOMPARE(QFile::exists(settings.configPath()), pressed);
+        if (pressed)
+            QVERIFY(settings.config().contains("\nWords=77\n"));
+    }
+
+    void enterOnAColourButtonOpensTheColourDialog()
+    {
+        SettingsFixture settings;
+        settings.open();
+        bool shown = false;
+        const auto watch = whenModal<QColorDialog>([&shown](QColorDialog *colors) {
+            shown = true;
+            colors->reject();
+        });
+        auto *button = settings.control<QPushButton>("Button2");
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QVERIFY(shown);
+        QVERIFY(settings.dialog().isVisible());
     }
 
     void typingIntoTheCharactersFieldPassesOnlyDigitsAndBackspace_data()
