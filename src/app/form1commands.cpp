@@ -6,7 +6,9 @@
 #include "render/browserview.h"
 #include "vendor/promostrip.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
@@ -58,7 +60,11 @@ void Form1::connectHandlers()
 
 void Form1::ToolButton2Click()
 {
-    if (m_openDialog1->exec() != QDialog::Accepted)
+    const int result = m_openDialog1->exec();
+    // Enter that accepts the dialog can leave the list of name suggestions standing on its own.
+    for (QCompleter *completer : m_openDialog1->findChildren<QCompleter *>())
+        completer->popup()->hide();
+    if (result != QDialog::Accepted)
         return;
     const QStringList chosen = m_openDialog1->selectedFiles();
     if (chosen.isEmpty())

@@ -12,6 +12,9 @@ namespace {
 // document.open() keeps the window's timers, so the old page's auto-scroll would run on into the
 // new one: clear every timer first, then write the new document whole. Pages ask their pre
 // blocks to wrap long lines with word-wrap, which this engine honours only with pre-wrap.
+// Pages expect their body to fill the view, but here the body's margins belong to the root
+// element: presses there go to the body's mouse handlers, and a selection started there is
+// refused as the body refuses one.
 const char WriteScript[] = R"JS(
 (function (html) {
     var last = setTimeout(function () {}, 0);
@@ -22,6 +25,18 @@ const char WriteScript[] = R"JS(
     var wrap = document.createElement('style');
     wrap.textContent = 'pre { white-space: pre-wrap; }';
     (document.head || document.documentElement).appendChild(wrap);
+    var root = document.documentElement;
+    ['mousedown', 'mousemove', 'mouseup'].forEach(function (type) {
+        root.addEventListener(type, function (e) {
+            var body = document.body;
+            if (e.target === root && body && body['on' + type])
+                body['on' + type].call(body, e);
+        });
+    });
+    document.addEventListener('selectstart', function (e) {
+        if (!document.body || !document.body.contains(e.target))
+            e.preventDefault();
+    });
 })(%1);
 )JS";
 

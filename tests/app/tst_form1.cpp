@@ -363,6 +363,53 @@ private Q_SLOTS:
         QCOMPARE(evalJs(view, QStringLiteral("document.body.scrollTop")).toInt(), stopped);
     }
 
+    // Beside the body: its margins at the edges of the view.
+    void pressesBesideTheTextActAsInTheBody_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<int>("scrolled");
+        QTest::newRow("margin, drag up scrolls") << 400 << QPoint(3, 300) << QPoint(3, 180) << 120;
+        QTest::newRow("margin into the text selects nothing")
+            << 400 << QPoint(3, 40) << QPoint(300, 90) << 0;
+        QTest::newRow("top margin into the text selects nothing")
+            << 3 << QPoint(300, 3) << QPoint(100, 60) << 0;
+    }
+    void pressesBesideTheTextActAsInTheBody()
+    {
+        QFETCH(int, lines);
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(int, scrolled);
+        ReaderFixture reader;
+        QByteArray text;
+        for (int i = 0; i < lines; ++i)
+            text += "line " + QByteArray::number(i) + " of the page\n";
+        QVERIFY(reader.writeFile(QStringLiteral("About.txt"), text));
+        Form1 &window = reader.start();
+        QWidget *view = window.wb()->ViewWindow();
+        QCOMPARE(waitForJs(view, QStringLiteral("!!document.querySelector('pre')"), true),
+                 QVariant(true));
+        QCOMPARE(evalJs(view, QStringLiteral("document.elementFromPoint(%1,%2) === "
+                                             "document.documentElement")
+                                  .arg(from.x())
+                                  .arg(from.y())),
+                 QVariant(true));
+
+        QWidget *input = view->focusProxy();
+        QTest::mousePress(input, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(input, from + (to - from) * step / 4);
+        QTest::mouseRelease(input, Qt::LeftButton, {}, to);
+
+        QCOMPARE(waitForJs(view, QStringLiteral("document.body.scrollTop"), scrolled),
+                 QVariant(scrolled));
+        QCOMPARE(evalJs(view, QStringLiteral("window.getSelection().toString()")),
+                 QVariant(QString()));
+        QCOMPARE(evalJs(view, QStringLiteral("document.body.style.cursor")), QVariant(QString()));
+    }
+
     void theWindowIsLaidOutAtItsDesignSize_data()
     {
         QTest::addColumn<QString>("name");

@@ -4,11 +4,13 @@
 #include "support/modaldialogs.h"
 #include "support/testmain.h"
 
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -254,6 +256,31 @@ private Q_SLOTS:
         QCOMPARE(m_reader->config(ConfigKeys::File), full);
         QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("1"));
         QCOMPARE(m_reader->title(), exists ? full : m_reader->path(QStringLiteral("About.txt")));
+    }
+
+    void typingANameLeavesNoSuggestionsBehind()
+    {
+        QPointer<QWidget> suggestions;
+        const auto watch = whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->setDirectory(m_reader->path(QStringLiteral("books")));
+            auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(edit && edit->completer());
+            // The folder is read in the background; names are suggested once it is in.
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(view);
+            QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 3);
+            QTest::keyClick(edit, 'b');
+            QTRY_VERIFY(edit->completer()->popup()->isVisible());
+            suggestions = edit->completer()->popup();
+            QTest::keyClicks(edit, QStringLiteral(".txt"));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        });
+        window().ToolButton2Click();
+        QCOMPARE(m_reader->config(ConfigKeys::File), m_reader->path(QStringLiteral("books/b.txt")));
+        QVERIFY(suggestions);
+        QCoreApplication::processEvents();
+        QVERIFY(!suggestions->isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void theOpenDialogListsTextFilesWhateverTheirCase()
