@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/dockbar.h"
 #include "app/sidebarsplitter.h"
 #include "app/toolbarpictures.h"
 #include "platform/apperror.h"
@@ -191,9 +192,7 @@ QToolButton *Form1::addToolButton(QWidget *toolBar, const char *name, int x, con
 
 QWidget *Form1::buildTopBar()
 {
-    QWidget *bar = panel("Panel5", this);
-    bar->setFixedHeight(30);
-    auto *barRow = row(bar);
+    auto *bar = new DockBar("Panel5", 30, this);
 
     auto *coolBar = new QFrame(bar);
     coolBar->setObjectName(QStringLiteral("CoolBar1"));
@@ -208,39 +207,31 @@ QWidget *Form1::buildTopBar()
     m_toolButton6 =
         addToolButton(toolBar, "ToolButton6", 201, QStringLiteral("关于Txt小说阅读器"), 4);
     m_toolButton5 = addToolButton(toolBar, "ToolButton5", 268, QStringLiteral("退出系统"), 3);
-    barRow->addWidget(coolBar, 1);
 
     QWidget *pageButtons = panel("Panel8", bar);
-    pageButtons->setFixedWidth(184);
+    pageButtons->resize(184, 30);
     m_button3 = button("Button3", QStringLiteral("上一页"), {13, 2, 75, 25}, pageButtons);
     m_button4 = button("Button4", QStringLiteral("下一页"), {93, 2, 75, 25}, pageButtons);
-    barRow->addWidget(pageButtons);
+    bar->setPanels(coolBar, pageButtons);
     return bar;
 }
 
 QWidget *Form1::buildBottomBar()
 {
-    QWidget *bar = panel("Panel3", this);
-    bar->setFixedHeight(30);
-    auto *barRow = row(bar);
+    auto *bar = new DockBar("Panel3", 30, this);
 
     m_label1 = new QLabel(bar);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->move(2, 9);
 
     m_pad = panel("pad", bar);
-    // The hidden strip keeps its place, so Label1 beneath it shows until the strip does.
-    QSizePolicy padPolicy = m_pad->sizePolicy();
-    padPolicy.setRetainSizeWhenHidden(true);
-    m_pad->setSizePolicy(padPolicy);
     m_pad->hide();
     m_ad = new BrowserView(m_appDir, m_pad);
     m_ad->setObjectName(QStringLiteral("ad"));
     column(m_pad)->addWidget(m_ad);
-    barRow->addWidget(m_pad, 1);
 
     QWidget *pageBar = panel("Panel7", bar);
-    pageBar->setFixedWidth(379);
+    pageBar->resize(379, 30);
     m_lPage = new QLabel(pageBar);
     m_lPage->setObjectName(QStringLiteral("lPage"));
     m_lPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -248,7 +239,7 @@ QWidget *Form1::buildBottomBar()
     m_bPrevious = button("bPrevious", QStringLiteral("上一页"), {205, 3, 75, 25}, pageBar);
     m_bNext = button("bNext", QStringLiteral("下一页"), {285, 3, 75, 25}, pageBar);
     QWidget::setTabOrder(m_bPrevious, m_bNext);
-    barRow->addWidget(pageBar);
+    bar->setPanels(m_pad, pageBar);
     return bar;
 }
 

@@ -444,6 +444,38 @@ private Q_SLOTS:
         QTRY_COMPARE(window.findChild<QWidget *>(name)->geometry(), geometry);
     }
 
+    // The bars' right-hand panels stay against the right edge of a narrow window; what does
+    // not fit is cut off at the left, and the panel covers what lies beneath it.
+    void aNarrowWindowKeepsThePageButtonsAtTheRightEdge_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrower than the bottom bar's buttons") << 520;
+        QTest::newRow("narrower than the top bar's buttons too") << 320;
+    }
+    void aNarrowWindowKeepsThePageButtonsAtTheRightEdge()
+    {
+        QFETCH(int, width);
+        ReaderFixture reader;
+        Form1 &window = reader.start();
+        window.resize(width, 533);
+        QTRY_COMPARE(window.width(), width);
+        const auto *area = window.findChild<QWidget *>(QStringLiteral("Panel2"));
+        QTRY_COMPARE(area->width(), width - 174);
+        for (const char *name : {"Panel3", "Panel5"})
+            QCOMPARE(window.findChild<QWidget *>(QLatin1String(name))->width(), area->width());
+        const auto *pageBar = window.findChild<QWidget *>(QStringLiteral("Panel7"));
+        QCOMPARE(pageBar->geometry(), QRect(area->width() - 379, 0, 379, 30));
+        QVERIFY(pageBar->autoFillBackground());
+        QCOMPARE(window.findChild<QWidget *>(QStringLiteral("Panel8"))->geometry(),
+                 QRect(area->width() - 184, 0, 184, 30));
+        QCOMPARE(window.findChild<QWidget *>(QStringLiteral("pad"))->geometry(),
+                 QRect(0, 0, std::max(0, area->width() - 379), 30));
+        QCOMPARE(window.findChild<QWidget *>(QStringLiteral("CoolBar1"))->width(),
+                 std::max(0, area->width() - 184));
+        const auto *next = window.findChild<QWidget *>(QStringLiteral("bNext"));
+        QCOMPARE(next->mapTo(&window, QPoint(75, 0)).x(), width - 19);
+    }
+
     void theStatusLabelKeepsItsRightEdge()
     {
         ReaderFixture reader;
