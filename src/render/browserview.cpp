@@ -58,6 +58,8 @@ BrowserView::BrowserView(QString appDir, QWidget *parent)
     // The engine's own context menu must never show; the program's filters decide instead.
     m_view->setContextMenuPolicy(Qt::PreventContextMenu);
     m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // Nothing shows a page's icon, so asking the server for one is a request of no use.
+    m_view->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_loading = false;

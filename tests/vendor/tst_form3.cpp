@@ -147,8 +147,8 @@ private Q_SLOTS:
         // Time enough for a wrongly repeated request to arrive.
         QTest::qWait(500);
 
-        QCOMPARE(m_server->requestCount(AboutPath), 1);
-        QCOMPARE(m_server->requests().filter(AboutPath),
+        // Nothing else either: no icon of the page is fetched.
+        QCOMPARE(m_server->requests(),
                  QStringList{AboutPath + QStringLiteral("?S=Folivex&V=1.1")});
         QCOMPARE(evalJs(view(), QStringLiteral("window.mark")),
                  QVariant(QStringLiteral("first load")));

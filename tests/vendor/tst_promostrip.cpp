@@ -84,8 +84,8 @@ private Q_SLOTS:
         QVERIFY(!m_timer->isActive());
         QTest::qWait(1500);
         QCOMPARE(m_strip->AdPollCount(), looksBeforeLoad + 1);
-        QCOMPARE(m_server->requestCount(StripPath), 1);
-        QVERIFY(m_server->requests().contains(StripPath + QStringLiteral("?S=Folivex&V=1.1")));
+        QCOMPARE(m_server->requests(),
+                 QStringList{StripPath + QStringLiteral("?S=Folivex&V=1.1")});
     }
 
     void startLeavesARunningTimersPeriodAlone()
