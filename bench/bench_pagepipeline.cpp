@@ -1,8 +1,8 @@
 // The page pipeline (file to composed document) against a chunked read and against iconv.
 // Usage: bench_pagepipeline [benchmark options] [directory keeping the novels]
 #include "novelwriter.h"
-#include "render/pagereading.h"
-#include "render/pagetemplate.h"
+#include "pages/pagereading.h"
+#include "pages/pagetemplate.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,9 +7,9 @@
 
 #include "app/form1.h"
 #include "novelwriter.h"
-#include "platform/application.h"
-#include "render/browserview.h"
-#include "render/pagetemplate.h"
+#include "pages/pagetemplate.h"
+#include "widgets/application.h"
+#include "widgets/browserview.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,7 +73,7 @@ int runReader(const QString &appDir)
 {
     Form1 window(appDir, QStringLiteral("http://127.0.0.1:9"));
     window.show();
-    auto *view = qobject_cast<QWebEngineView *>(window.wb()->ViewWindow());
+    auto *view = qobject_cast<QWebEngineView *>(window.wb()->viewWindow());
     waitUntil(view, PreLength, [](const QVariant &length) { return length.toInt() > 0; });
     std::printf("shown\n");
     std::fflush(stdout);
@@ -127,7 +127,7 @@ void measurePageTurn()
     Form1 window(appDir, QStringLiteral("http://127.0.0.1:9"));
     window.show();
     QApplication::setActiveWindow(&window);
-    auto *view = qobject_cast<QWebEngineView *>(window.wb()->ViewWindow());
+    auto *view = qobject_cast<QWebEngineView *>(window.wb()->viewWindow());
     waitUntil(view, PreLength, [](const QVariant &length) { return length.toInt() > 0; });
 
     std::vector<double> turns;
@@ -146,7 +146,7 @@ void measurePageTurn()
         const QString html =
             composeDocument(window.renderSettings(), QString(6000, QChar(0x4E00 + round)));
         clock.restart();
-        window.wb()->WritePage(html);
+        window.wb()->writePage(html);
         waitUntil(view, PreStart, [&](const QVariant &start) { return start.toString() != shown; });
         writes.push_back(double(clock.nsecsElapsed()) / 1e6);
     }

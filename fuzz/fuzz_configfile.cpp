@@ -1,5 +1,5 @@
+#include "base/apperror.h"
 #include "fuzzcheck.h"
-#include "platform/apperror.h"
 #include "settings/configfile.h"
 
 #include <QDir>

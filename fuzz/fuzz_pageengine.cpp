@@ -1,6 +1,6 @@
 #include "fuzzcheck.h"
-#include "render/pagereading.h"
-#include "render/referencetext.h"
+#include "pages/pagereading.h"
+#include "pages/referencetext.h"
 
 #include <QFile>
 #include <QTemporaryDir>

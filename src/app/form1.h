@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/readerstate.h"
-#include "render/rendersettings.h"
+#include "pages/rendersettings.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "app/form1.h"
-#include "platform/apperror.h"
-#include "platform/directorylist.h"
-#include "platform/maskedfilelist.h"
-#include "platform/messagefilters.h"
-#include "render/browserview.h"
-#include "vendor/promostrip.h"
+#include "promo/promostrip.h"
+#include "widgets/browserview.h"
+#include "widgets/directorylist.h"
+#include "widgets/errorbox.h"
+#include "widgets/maskedfilelist.h"
+#include "widgets/messagefilters.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -128,25 +127,19 @@ void Form1::Timer1Timer()
 void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handled)
 {
     QEvent *event = message.event;
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton &&
-        (isDescendantOf(message.target, m_wb->ViewWindow()) ||
-         isDescendantOf(message.target, m_ad->ViewWindow()))) {
+    if (isRightRelease(event) && (isDescendantOf(message.target, m_wb->viewWindow()) ||
+                                  isDescendantOf(message.target, m_ad->viewWindow()))) {
         m_popupMenu1->exec(QCursor::pos());
         handled = true;
         return;
     }
-    if (event->type() != QEvent::KeyPress)
+    if (isControlN(event)) {
+        handled = true;
         return;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    // A key pressed with Alt held is a system key and passes every rule.
-    if (key->modifiers() & Qt::AltModifier)
+    }
+    if (event->type() != QEvent::KeyPress || isSystemKey(event))
         return;
-    switch (key->key()) {
-    case Qt::Key_N:
-        if (key->modifiers() & Qt::ControlModifier)
-            handled = true;
-        break;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
     case Qt::Key_F5:
         handled = true;
         break;

@@ -1,10 +1,10 @@
 #include "app/form1.h"
-#include "platform/windowcaption.h"
-#include "render/browserview.h"
-#include "render/pageengine.h"
-#include "render/pagetemplate.h"
+#include "pages/pageengine.h"
+#include "pages/pagetemplate.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "widgets/browserview.h"
+#include "widgets/windowcaption.h"
 
 void Form1::ShowPage(const QString &file, qint32 page)
 {
@@ -25,7 +25,7 @@ void Form1::ShowPage(const QString &file, qint32 page)
 
 void Form1::WriteDocument(const QString &html)
 {
-    m_wb->WritePage(html);
+    m_wb->writePage(html);
 }
 
 void Form1::RefreshPage()

@@ -1,13 +1,13 @@
 #include "app/form1.h"
-#include "platform/apperror.h"
-#include "platform/directorylist.h"
-#include "render/backgroundimage.h"
-#include "render/browserview.h"
-#include "render/pageengine.h"
+#include "base/apperror.h"
+#include "pages/backgroundimage.h"
+#include "pages/pageengine.h"
+#include "promo/promostrip.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "settings/wholenumber.h"
-#include "vendor/promostrip.h"
+#include "widgets/browserview.h"
+#include "widgets/directorylist.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -1,9 +1,10 @@
 #include "app/form1.h"
 #include "app/sidebarsplitter.h"
-#include "platform/directorylist.h"
-#include "platform/maskedfilelist.h"
+#include "base/filesystem.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "widgets/directorylist.h"
+#include "widgets/maskedfilelist.h"
 
 #include <QToolButton>
 
@@ -12,11 +13,8 @@ void Form1::FileListBox1DblClick()
     const QString name = m_fileListBox1->selectedName();
     if (name.isEmpty())
         return;
-    const QString directory = m_fileListBox1->directory();
-    const QString path = directory.endsWith(QLatin1Char('/')) ? directory + name
-                                                              : directory + QLatin1Char('/') + name;
     m_state.CurrentPage = 1;
-    ShowPage(path, 1);
+    ShowPage(joinPath(m_fileListBox1->directory(), name), 1);
 }
 
 void Form1::FileListBox1KeyPress(QChar key)

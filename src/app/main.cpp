@@ -1,11 +1,11 @@
 #include "app/form1.h"
+#include "app/form2.h"
 #include "app/toolbarpictures.h"
-#include "platform/apperror.h"
-#include "platform/application.h"
-#include "platform/translations.h"
-#include "settings/form2.h"
-#include "vendor/form3.h"
-#include "vendor/vendorpages.h"
+#include "base/apperror.h"
+#include "promo/form3.h"
+#include "promo/vendorpages.h"
+#include "widgets/application.h"
+#include "widgets/translations.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #include "settings/configfile.h"
 
-#include "platform/apperror.h"
+#include "base/apperror.h"
 #include "settings/initext.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "settings/wholenumber.h"
 
-#include "platform/apperror.h"
+#include "base/apperror.h"
 
 namespace {
 

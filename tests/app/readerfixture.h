@@ -4,11 +4,11 @@
 // there, and ways to read back what the user would see and what Config.ini keeps.
 
 #include "app/form1.h"
-#include "platform/apperror.h"
-#include "render/browserview.h"
+#include "base/apperror.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "support/webview.h"
+#include "widgets/browserview.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,14 +73,14 @@ public:
     // The text of the page's pre block as the engine shows it, once it equals expected.
     QString waitForPage(const QString &expected, int timeoutMs = 20000) const
     {
-        return waitForJs(m_window->wb()->ViewWindow(), QString::fromLatin1(PageScript),
+        return waitForJs(m_window->wb()->viewWindow(), QString::fromLatin1(PageScript),
                          shownForm(expected), timeoutMs)
             .toString();
     }
 
     QString shownPage() const
     {
-        return evalJs(m_window->wb()->ViewWindow(), QString::fromLatin1(PageScript)).toString();
+        return evalJs(m_window->wb()->viewWindow(), QString::fromLatin1(PageScript)).toString();
     }
 
     // What a pre block shows for a text: the HTML parser reads CR LF and CR as one line break

@@ -1,8 +1,9 @@
-#include "platform/maskedfilelist.h"
+#include "pages/referencetext.h"
 #include "readerfixture.h"
-#include "render/referencetext.h"
 #include "support/errorboxes.h"
 #include "support/testmain.h"
+#include "widgets/errorbox.h"
+#include "widgets/maskedfilelist.h"
 
 #include <QLabel>
 #include <QLocalServer>

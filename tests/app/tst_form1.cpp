@@ -41,7 +41,7 @@ private Q_SLOTS:
                  QStringLiteral("KavrinTXT小说阅读器 V1.1"));
         QCOMPARE(window.state().CurrentPage, 0);
         QVERIFY(window.state().StartupDone);
-        QCOMPARE(waitForJs(window.wb()->ViewWindow(), QStringLiteral("document.body.innerHTML"),
+        QCOMPARE(waitForJs(window.wb()->viewWindow(), QStringLiteral("document.body.innerHTML"),
                            QString()),
                  QVariant(QString()));
     }
@@ -308,7 +308,7 @@ private Q_SLOTS:
         Form1 &window = reader.start();
         QCOMPARE(reader.waitForPage(QStringLiteral("styled\r\n")), QStringLiteral("styled\n"));
 
-        QWidget *view = window.wb()->ViewWindow();
+        QWidget *view = window.wb()->viewWindow();
         QCOMPARE(evalJs(view, QStringLiteral("getComputedStyle(document.body).color")),
                  QVariant(QStringLiteral("rgb(18, 52, 86)")));
         QCOMPARE(evalJs(view, QStringLiteral("getComputedStyle(document.body).backgroundColor")),
@@ -335,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(reader.writeFile(QStringLiteral("About.txt"), lines));
         QVERIFY(reader.writeConfig({QStringLiteral("ScrollTime=5")}));
         Form1 &window = reader.start();
-        QWidget *view = window.wb()->ViewWindow();
+        QWidget *view = window.wb()->viewWindow();
         QCOMPARE(waitForJs(view, QStringLiteral("!!document.querySelector('pre')"), true),
                  QVariant(true));
 
@@ -388,7 +388,7 @@ private Q_SLOTS:
             text += "line " + QByteArray::number(i) + " of the page\n";
         QVERIFY(reader.writeFile(QStringLiteral("About.txt"), text));
         Form1 &window = reader.start();
-        QWidget *view = window.wb()->ViewWindow();
+        QWidget *view = window.wb()->viewWindow();
         QCOMPARE(waitForJs(view, QStringLiteral("!!document.querySelector('pre')"), true),
                  QVariant(true));
         QCOMPARE(evalJs(view, QStringLiteral("document.elementFromPoint(%1,%2) === "

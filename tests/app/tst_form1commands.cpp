@@ -1,5 +1,5 @@
+#include "app/form2.h"
 #include "readerfixture.h"
-#include "settings/form2.h"
 #include "support/errorboxes.h"
 #include "support/modaldialogs.h"
 #include "support/testmain.h"
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isActiveWindow());
         QCOMPARE(window.state().CurrentPage, 1);
         // The page is written once the blank document has loaded; probes go into the page.
-        QCOMPARE(waitForJs(window.wb()->ViewWindow(),
+        QCOMPARE(waitForJs(window.wb()->viewWindow(),
                            QStringLiteral("!!document.querySelector('pre')"), true),
                  QVariant(true));
     }
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void refreshAndNewWindowKeysNeverReachTheEngine()
     {
-        QWidget *view = window().wb()->ViewWindow();
+        QWidget *view = window().wb()->viewWindow();
         reachTheEngine();
         QTest::keyClick(windowHandle(), Qt::Key_F5);
         QTest::keyClick(windowHandle(), Qt::Key_F5, Qt::ShiftModifier);
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
     void aRightClickInTheReadingViewShowsTheProgramsMenu()
     {
-        QWidget *view = window().wb()->ViewWindow();
+        QWidget *view = window().wb()->viewWindow();
         QWidget *popupSeen = nullptr;
         QTimer::singleShot(300, [&] {
             popupSeen = QApplication::activePopupWidget();
@@ -307,7 +307,7 @@ private Q_SLOTS:
 
     void aFailingPageTurnFromAnArrowIsReportedAndTheKeyDropped()
     {
-        QWidget *view = window().wb()->ViewWindow();
+        QWidget *view = window().wb()->viewWindow();
         reachTheEngine();
         QFile::remove(m_reader->path(QStringLiteral("Config.ini")));
         QVERIFY(QDir().mkpath(m_reader->path(QStringLiteral("Config.ini"))));
@@ -356,7 +356,7 @@ private:
 
     void focusOn(const QString &name)
     {
-        QWidget *widget = name == QLatin1String("wb") ? window().wb()->ViewWindow()->focusProxy()
+        QWidget *widget = name == QLatin1String("wb") ? window().wb()->viewWindow()->focusProxy()
                                                       : window().findChild<QWidget *>(name);
         QVERIFY(widget);
         QApplication::setActiveWindow(&window());
@@ -368,7 +368,7 @@ private:
     void reachTheEngine()
     {
         focusOn(QStringLiteral("wb"));
-        QWidget *view = window().wb()->ViewWindow();
+        QWidget *view = window().wb()->viewWindow();
         QCOMPARE(
             waitForJs(view, QStringLiteral("document.visibilityState"), QStringLiteral("visible")),
             QVariant(QStringLiteral("visible")));

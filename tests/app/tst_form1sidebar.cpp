@@ -1,8 +1,8 @@
-#include "platform/directorylist.h"
-#include "platform/maskedfilelist.h"
 #include "readerfixture.h"
 #include "support/errorboxes.h"
 #include "support/testmain.h"
+#include "widgets/directorylist.h"
+#include "widgets/maskedfilelist.h"
 
 #include <QMouseEvent>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "platform/apperror.h"
+#include "base/apperror.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 

@@ -3,7 +3,7 @@
 // Widget tests run on the program's own application object, so the message filters act on
 // the events that tests send, as they do in the running reader.
 
-#include "platform/application.h"
+#include "widgets/application.h"
 
 #include <QTest>
 

@@ -1,0 +1,229 @@
+#include "app/dockbar.h"
+#include "app/form1.h"
+#include "app/sidebarsplitter.h"
+#include "app/toolbarpictures.h"
+#include "promo/vendorpages.h"
+#include "widgets/browserview.h"
+#include "widgets/dialogframe.h"
+#include "widgets/directorylist.h"
+#include "widgets/driveselector.h"
+#include "widgets/maskedfilelist.h"
+#include "widgets/pushbutton.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The reader window's hand-placed layout: every control with its name, place and first state.
+
+namespace {
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("SimSun"));
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+    font.setPixelSize(12);
+    return font;
+}
+
+QWidget *panel(const char *name, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton *button(const char *name, const QString &text, QRect geometry, QWidget *parent)
+{
+    auto *pushButton = new PushButton(text, parent);
+    pushButton->setObjectName(QLatin1String(name));
+    pushButton->setGeometry(geometry);
+    return pushButton;
+}
+
+QVBoxLayout *column(QWidget *widget)
+{
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QHBoxLayout *row(QWidget *widget)
+{
+    auto *layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
+
+void Form1::buildLayout()
+{
+    setFont(windowFont());
+    fillWithButtonFace(this);
+    resize(834, 533);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    auto *layout = row(this);
+    QWidget *sidebar = buildSidebar();
+    m_splitter1 = new SidebarSplitter(sidebar, this);
+    m_splitter1->setObjectName(QStringLiteral("Splitter1"));
+    layout->addWidget(sidebar);
+    layout->addWidget(m_splitter1);
+    layout->addWidget(buildReadingArea(), 1);
+}
+
+QWidget *Form1::buildSidebar()
+{
+    m_panel4 = panel("Panel4", this);
+    m_panel4->setFixedWidth(169);
+    auto *sidebarRow = row(m_panel4);
+    QWidget *margin = panel("Panel1", m_panel4);
+    margin->setFixedWidth(5);
+    QWidget *lists = panel("Panel6", m_panel4);
+    sidebarRow->addWidget(margin);
+    sidebarRow->addWidget(lists, 1);
+
+    auto *listColumn = column(lists);
+    m_fileListBox1 = new MaskedFileList(lists);
+    m_fileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    m_fileListBox1->setMask(QStringLiteral("*.txt"));
+    listColumn->addWidget(m_fileListBox1, 1);
+
+    auto *drivePanel = new QFrame(lists);
+    drivePanel->setObjectName(QStringLiteral("Panel9"));
+    drivePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    drivePanel->setFixedHeight(197);
+    listColumn->addWidget(drivePanel);
+    m_driveComboBox1 = new DriveSelector(drivePanel);
+    m_driveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    m_driveComboBox1->setGeometry(1, 3, 161, 18);
+    auto *driveColumn = column(drivePanel);
+    driveColumn->addStretch(1);
+    m_directoryListBox1 = new DirectoryList(drivePanel);
+    m_directoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    m_directoryListBox1->setFixedHeight(172);
+    driveColumn->addWidget(m_directoryListBox1);
+
+    m_directoryListBox1->setFileList(m_fileListBox1);
+    m_driveComboBox1->setDirectoryList(m_directoryListBox1);
+    return m_panel4;
+}
+
+QWidget *Form1::buildReadingArea()
+{
+    QWidget *area = panel("Panel2", this);
+    // Below its bars' widths, so that a sidebar dragged wide clips them instead of widening
+    // the window.
+    area->setMinimumWidth(30);
+    auto *areaColumn = column(area);
+    areaColumn->addWidget(buildTopBar());
+    m_wb = new BrowserView(m_appDir, area);
+    m_wb->setObjectName(QStringLiteral("wb"));
+    areaColumn->addWidget(m_wb, 1);
+    areaColumn->addWidget(buildBottomBar());
+    return area;
+}
+
+QToolButton *Form1::addToolButton(QWidget *toolBar, const char *name, int x, const QString &hint,
+                                  int picture)
+{
+    auto *toolButton = new QToolButton(toolBar);
+    toolButton->setObjectName(QLatin1String(name));
+    toolButton->setGeometry(x, 0, 67, 26);
+    toolButton->setAutoRaise(true);
+    toolButton->setToolTip(hint);
+    toolButton->setIcon(QIcon(toolbarPicture(picture)));
+    toolButton->setIconSize(QSize(60, 20));
+    toolButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return toolButton;
+}
+
+QWidget *Form1::buildTopBar()
+{
+    auto *bar = new DockBar("Panel5", 30, this);
+
+    auto *coolBar = new QFrame(bar);
+    coolBar->setObjectName(QStringLiteral("CoolBar1"));
+    coolBar->setMinimumHeight(27);
+    QWidget *toolBar = panel("ToolBar1", coolBar);
+    toolBar->setGeometry(9, 0, 459, 27);
+    m_toolButton1 = addToolButton(toolBar, "ToolButton1", 0, QStringLiteral("侧边栏"), 1);
+    m_toolButton1->setCheckable(true);
+    m_toolButton1->setChecked(true);
+    m_toolButton2 = addToolButton(toolBar, "ToolButton2", 67, QStringLiteral("打开文件"), 0);
+    m_toolButton3 = addToolButton(toolBar, "ToolButton3", 134, QStringLiteral("系统设置"), 2);
+    m_toolButton6 =
+        addToolButton(toolBar, "ToolButton6", 201, QStringLiteral("关于Txt小说阅读器"), 4);
+    m_toolButton5 = addToolButton(toolBar, "ToolButton5", 268, QStringLiteral("退出系统"), 3);
+
+    QWidget *pageButtons = panel("Panel8", bar);
+    pageButtons->resize(184, 30);
+    m_button3 = button("Button3", QStringLiteral("上一页"), {13, 2, 75, 25}, pageButtons);
+    m_button4 = button("Button4", QStringLiteral("下一页"), {93, 2, 75, 25}, pageButtons);
+    bar->setPanels(coolBar, pageButtons);
+    return bar;
+}
+
+QWidget *Form1::buildBottomBar()
+{
+    auto *bar = new DockBar("Panel3", 30, this);
+
+    m_label1 = new QLabel(bar);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->move(2, 9);
+
+    m_pad = panel("pad", bar);
+    m_pad->hide();
+    m_ad = new BrowserView(m_appDir, m_pad);
+    m_ad->setObjectName(QStringLiteral("ad"));
+    column(m_pad)->addWidget(m_ad);
+
+    QWidget *pageBar = panel("Panel7", bar);
+    pageBar->resize(379, 30);
+    m_lPage = new QLabel(pageBar);
+    m_lPage->setObjectName(QStringLiteral("lPage"));
+    m_lPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setStatusText(officialSiteCaption(m_vendorUrl));
+    m_bPrevious = button("bPrevious", QStringLiteral("上一页"), {205, 3, 75, 25}, pageBar);
+    m_bNext = button("bNext", QStringLiteral("下一页"), {285, 3, 75, 25}, pageBar);
+    QWidget::setTabOrder(m_bPrevious, m_bNext);
+    bar->setPanels(m_pad, pageBar);
+    return bar;
+}
+
+void Form1::buildPopupMenu()
+{
+    m_popupMenu1 = new QMenu(this);
+    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto entry = [this](const char *name, const QString &caption) {
+        QAction *action = m_popupMenu1->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    m_n1 = entry("N1", QStringLiteral("侧 边 栏(&L)"));
+    m_n2 = entry("N2", QStringLiteral("打开文件(&O)"));
+    m_n3 = entry("N3", QStringLiteral("系统设置(&S)"));
+    m_n4 = entry("N4", QStringLiteral("关于Kavrin(&A)"));
+    m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N6"));
+    m_n5 = entry("N5", QStringLiteral("退出系统(&Q)"));
+}
+
+void Form1::setStatusText(const QString &text)
+{
+    // Sized to its text with its right edge fixed.
+    constexpr int RightEdge = 193;
+    m_lPage->setText(text);
+    const int width = m_lPage->fontMetrics().horizontalAdvance(text) + 2;
+    m_lPage->setGeometry(RightEdge - width, 11, width, 12);
+}

@@ -1,0 +1,108 @@
+#include "base/filesystem.h"
+
+#include "base/apperror.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <algorithm>
+
+namespace {
+
+bool isInside(const QString &path, const QString &root)
+{
+    if (root == QLatin1String("/"))
+        return path.startsWith(root);
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
+bool isPseudoVolume(const QString &root, const QString &fileSystemType)
+{
+    static const QStringList kernelTypes = {
+        QStringLiteral("proc"),        QStringLiteral("sysfs"),     QStringLiteral("devtmpfs"),
+        QStringLiteral("devpts"),      QStringLiteral("cgroup"),    QStringLiteral("cgroup2"),
+        QStringLiteral("securityfs"),  QStringLiteral("debugfs"),   QStringLiteral("tracefs"),
+        QStringLiteral("configfs"),    QStringLiteral("pstore"),    QStringLiteral("bpf"),
+        QStringLiteral("mqueue"),      QStringLiteral("hugetlbfs"), QStringLiteral("fusectl"),
+        QStringLiteral("binfmt_misc"), QStringLiteral("efivarfs"),  QStringLiteral("rpc_pipefs"),
+        QStringLiteral("nsfs"),        QStringLiteral("autofs"),    QStringLiteral("selinuxfs"),
+    };
+    static const QStringList systemTrees = {QStringLiteral("/dev"), QStringLiteral("/proc"),
+                                            QStringLiteral("/sys"), QStringLiteral("/run")};
+    if (kernelTypes.contains(fileSystemType))
+        return true;
+    // Desktop systems mount removable media under /run/media.
+    if (isInside(root, QStringLiteral("/run/media")) && root != QLatin1String("/run/media"))
+        return false;
+    return std::any_of(systemTrees.begin(), systemTrees.end(),
+                       [&](const QString &tree) { return isInside(root, tree); });
+}
+
+QList<Volume> readyVolumes()
+{
+    QList<Volume> volumes;
+    const QList<QStorageInfo> mounted = QStorageInfo::mountedVolumes();
+    for (const QStorageInfo &storage : mounted) {
+        if (storage.isValid() && storage.isReady() &&
+            !isPseudoVolume(storage.rootPath(), QString::fromLatin1(storage.fileSystemType())))
+            volumes.append({storage.rootPath(), storage.name()});
+    }
+    std::sort(volumes.begin(), volumes.end(),
+              [](const Volume &a, const Volume &b) { return a.root < b.root; });
+    return volumes;
+}
+
+QString volumeCaption(const Volume &volume)
+{
+    if (volume.label.isEmpty())
+        return volume.root;
+    return volume.root + QStringLiteral(" [") + volume.label.toUpper() + QLatin1Char(']');
+}
+
+QString volumeRootOf(const QString &dir, const QList<Volume> &volumes)
+{
+    QString best = QStringLiteral("/");
+    for (const Volume &volume : volumes) {
+        if (isInside(dir, volume.root) && volume.root.size() > best.size())
+            best = volume.root;
+    }
+    return best;
+}
+
+QString joinPath(const QString &dir, const QString &name)
+{
+    if (dir.endsWith(QLatin1Char('/')))
+        return dir + name;
+    return dir + QLatin1Char('/') + name;
+}
+
+QString cleanDirectory(const QString &dir)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(dir));
+}
+
+QString enterableDirectory(const QString &dir)
+{
+    if (dir.isEmpty())
+        throw AppError(QStringLiteral("No directory was named"));
+    const QString path = cleanDirectory(dir);
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw AppError(QStringLiteral("Directory '%1' does not exist").arg(path));
+    if (!info.isDir())
+        throw AppError(QStringLiteral("'%1' is not a directory").arg(path));
+    if (!info.isReadable() || !info.isExecutable())
+        throw AppError(QStringLiteral("Directory '%1' cannot be read").arg(path));
+    return path;
+}
+
+QStringList entryNames(const QString &dir, QDir::Filters kinds, const QStringList &masks)
+{
+    QStringList names = QDir(dir).entryList(masks, kinds | QDir::NoDotAndDotDot, QDir::Unsorted);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}

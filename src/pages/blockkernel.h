@@ -1,0 +1,451 @@
+// The block counter, built once per instruction set by each including file (no include guard).
+// It calls nothing with external linkage, so no code built for AVX2 leaks into other files.
+
+#include "pages/blockcounter.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+#if defined(__AVX2__) || defined(__SSE2__)
+#if defined(__AVX2__)
+using Vector = __m256i;
+constexpr int kVectorBytes = 32;
+
+inline Vector load(const uchar *s)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+}
+inline Vector splat(int byte)
+{
+    return _mm256_set1_epi8(char(byte));
+}
+inline Vector equal(Vector a, Vector b)
+{
+    return _mm256_cmpeq_epi8(a, b);
+}
+inline Vector greater(Vector a, Vector b)
+{
+    return _mm256_cmpgt_epi8(a, b);
+}
+inline Vector maxUnsigned(Vector a, Vector b)
+{
+    return _mm256_max_epu8(a, b);
+}
+inline Vector minUnsigned(Vector a, Vector b)
+{
+    return _mm256_min_epu8(a, b);
+}
+inline Vector both(Vector a, Vector b)
+{
+    return _mm256_and_si256(a, b);
+}
+inline Vector either(Vector a, Vector b)
+{
+    return _mm256_or_si256(a, b);
+}
+inline Vector butNot(Vector a, Vector b)
+{
+    return _mm256_andnot_si256(b, a);
+}
+inline quint64 topBits(Vector v)
+{
+    return quint32(_mm256_movemask_epi8(v));
+}
+#else
+using Vector = __m128i;
+constexpr int kVectorBytes = 16;
+
+inline Vector load(const uchar *s)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+}
+inline Vector splat(int byte)
+{
+    return _mm_set1_epi8(char(byte));
+}
+inline Vector equal(Vector a, Vector b)
+{
+    return _mm_cmpeq_epi8(a, b);
+}
+inline Vector greater(Vector a, Vector b)
+{
+    return _mm_cmpgt_epi8(a, b);
+}
+inline Vector maxUnsigned(Vector a, Vector b)
+{
+    return _mm_max_epu8(a, b);
+}
+inline Vector minUnsigned(Vector a, Vector b)
+{
+    return _mm_min_epu8(a, b);
+}
+inline Vector both(Vector a, Vector b)
+{
+    return _mm_and_si128(a, b);
+}
+inline Vector either(Vector a, Vector b)
+{
+    return _mm_or_si128(a, b);
+}
+inline Vector butNot(Vector a, Vector b)
+{
+    return _mm_andnot_si128(b, a);
+}
+inline quint64 topBits(Vector v)
+{
+    return quint16(_mm_movemask_epi8(v));
+}
+#endif
+#define KAVRIN_VECTORS
+#endif
+
+// Bytes of one class: from Low to High, as unsigned values.
+template <uchar Low, uchar High> struct Range
+{
+    static bool byte(uchar value) { return value >= Low && value <= High; }
+#if defined(KAVRIN_VECTORS)
+    // Signed compares keep to one side of 0x80, where unsigned and signed order agree.
+    static Vector vector(Vector x)
+    {
+        if constexpr (Low == 0x80 && High == 0xFF)
+            return x;
+        else if constexpr (Low == High)
+            return equal(x, splat(Low));
+        else if constexpr (Low == 0x80)
+            return greater(splat(High + 1), x);
+        else if constexpr (High == 0xFF)
+            return equal(maxUnsigned(x, splat(Low)), x);
+        else if constexpr (Low == 0)
+            return equal(minUnsigned(x, splat(High)), x);
+        else if constexpr (High == 0x7F)
+            return greater(x, splat(Low - 1));
+        else if constexpr ((Low < 0x80) == (High < 0x80))
+            return both(greater(x, splat(Low - 1)), greater(splat(High + 1), x));
+        else
+            return both(equal(maxUnsigned(x, splat(Low)), x),
+                        equal(minUnsigned(x, splat(High)), x));
+    }
+#endif
+};
+
+template <typename A, typename B> struct Either
+{
+    static bool byte(uchar value) { return A::byte(value) || B::byte(value); }
+#if defined(KAVRIN_VECTORS)
+    static Vector vector(Vector x)
+    {
+        return either(A::vector(x), B::vector(x));
+    }
+#endif
+};
+
+template <typename A, typename B> struct Except
+{
+    static bool byte(uchar value) { return A::byte(value) && !B::byte(value); }
+#if defined(KAVRIN_VECTORS)
+    static Vector vector(Vector x)
+    {
+        return butNot(A::vector(x), B::vector(x));
+    }
+#endif
+};
+
+template <uchar Value> using Is = Range<Value, Value>;
+using High = Range<0x80, 0xFF>;
+using Nul = Is<0>;
+using Cr = Is<'\r'>;
+using Lf = Is<'\n'>;
+// NUL, CR and LF, and the few control bytes between them, which rarely stand in a text.
+using MaybeLineEnd = Range<0, '\r'>;
+using GbkLead = Range<0x81, 0xFE>;
+using GbkTrail = Except<Range<0x40, 0xFE>, Is<0x7F>>;
+using Utf8Continuation = Range<0x80, 0xBF>;
+using Utf8Lead3 = Range<0xE0, 0xFF>;
+using Utf8Lead4 = Range<0xF0, 0xFF>;
+// Leads whose sequences the plain structure check does not settle, and those of four bytes.
+using Utf8Rare = Either<Either<Is<0xE0>, Is<0xED>>, Either<Range<0xC0, 0xC1>, Utf8Lead4>>;
+
+// Either a line end or a rare lead. With AVX2 two nibble tables find them in fewer steps:
+// each class has one bit, set in the entry of its high nibble and in those of its low ones.
+struct Utf8Unusual
+{
+    static bool byte(uchar value) { return MaybeLineEnd::byte(value) || Utf8Rare::byte(value); }
+#if defined(__AVX2__)
+    static Vector vector(Vector x)
+    {
+        // Bits: 1 NUL to CR, 2 C0 and C1, 4 E0, 8 ED, 16 F0 to FF.
+        const Vector highTable = _mm256_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16,
+                                                  1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16);
+        const Vector lowTable =
+            _mm256_setr_epi8(23, 19, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 25, 16, 16, 23, 19,
+                             17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 25, 16, 16);
+        const Vector nibble = splat(0x0F);
+        const Vector high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+        const Vector flags = _mm256_and_si256(_mm256_shuffle_epi8(highTable, high),
+                                              _mm256_shuffle_epi8(lowTable, both(x, nibble)));
+        return _mm256_adds_epu8(flags, splat(0x7F));
+    }
+#elif defined(KAVRIN_VECTORS)
+    static Vector vector(Vector x)
+    {
+        return either(MaybeLineEnd::vector(x), Utf8Rare::vector(x));
+    }
+#endif
+};
+
+// One block, bit i of a mask standing for byte i.
+class Block final
+{
+public:
+    explicit Block(const uchar *s)
+    {
+#if defined(KAVRIN_VECTORS)
+        for (int part = 0; part < kParts; ++part)
+            m_parts[part] = load(s + kVectorBytes * part);
+#else
+        m_bytes = s;
+#endif
+    }
+
+    template <typename Class> quint64 mask() const
+    {
+        quint64 bits = 0;
+#if defined(KAVRIN_VECTORS)
+        for (int part = 0; part < kParts; ++part)
+            bits |= topBits(Class::vector(m_parts[part])) << kVectorBytes * part;
+#else
+        for (int index = 0; index < kBlockBytes; ++index)
+            bits |= quint64(Class::byte(m_bytes[index])) << index;
+#endif
+        return bits;
+    }
+
+    template <typename Class> bool any() const
+    {
+#if defined(KAVRIN_VECTORS)
+        Vector merged = Class::vector(m_parts[0]);
+        for (int part = 1; part < kParts; ++part)
+            merged = either(merged, Class::vector(m_parts[part]));
+        return topBits(merged) != 0;
+#else
+        return mask<Class>() != 0;
+#endif
+    }
+
+private:
+#if defined(KAVRIN_VECTORS)
+    static constexpr int kParts = kBlockBytes / kVectorBytes;
+    Vector m_parts[kParts];
+#else
+    const uchar *m_bytes;
+#endif
+};
+
+// What a block leaves to the next: a character it began, whose units it has counted already.
+struct Carry
+{
+    quint64 due = 0;   // GBK: 1 for a lead waiting; UTF-8: the continuation bytes awaited
+    quint64 leads = 0; // UTF-8: the block's leads, and of them those of four bytes
+    quint64 leads4 = 0;
+    bool cr = false; // the block ended with CR
+};
+
+struct Pending
+{
+    int bytes;
+    int units;
+};
+
+// The character a block began and left to the next, found only where a run stops.
+template <TextEncoding Encoding> inline Pending pendingOf(const Carry &carry)
+{
+    if (carry.due == 0)
+        return {0, 0};
+    if constexpr (Encoding != TextEncoding::Utf8)
+        return {1, 1};
+    const int last = 63 - __builtin_clzll(carry.leads);
+    return {int(kBlockBytes) - last, 1 + int((carry.leads4 >> last) & 1)};
+}
+
+struct BlockCount
+{
+    int units;
+    Carry carry;
+};
+
+constexpr quint64 kEvenBits = 0x5555555555555555ULL;
+
+// Leads in a run pair off from its start, so they stand at the run's own parity; a lead before
+// a byte that is no lead (or waiting from the last block) takes that byte if it is a trail.
+[[gnu::always_inline]] inline void countGbk(const Block &block, quint64 waiting, BlockCount &count)
+{
+    const quint64 lead = block.mask<GbkLead>();
+    if ((lead | waiting) == 0)
+        return;
+    // The usual block of Chinese text: pairs throughout, one lead waiting at either end or none.
+    if (lead == ~0ULL) {
+        count.units -= int(kBlockBytes) / 2;
+        count.carry.due = waiting;
+        return;
+    }
+    const quint64 runLead = lead & ~waiting;
+    const quint64 evenStarts = runLead & ~(runLead << 1) & kEvenBits;
+    const quint64 evenRuns = runLead & ~(runLead + evenStarts);
+    const quint64 leads = (evenRuns & kEvenBits) | (runLead & ~evenRuns & ~kEvenBits);
+    const quint64 afterLeads = (leads << 1) | waiting;
+    int trails = __builtin_popcountll(afterLeads & lead);
+    if (const quint64 outside = afterLeads & ~lead; outside != 0)
+        trails += __builtin_popcountll(outside & block.mask<GbkTrail>());
+    count.units -= trails;
+    count.carry.due = leads >> 63;
+}
+
+// Second bytes outside the narrower ranges of E0, ED, F0 and F4, and leads that begin no
+// sequence; a lead with such a range in the last byte is left to the plain decoder.
+[[gnu::always_inline]] inline bool hasUtf8Flaw(const Block &block, quint64 continuation)
+{
+    const quint64 e0 = block.mask<Is<0xE0>>();
+    const quint64 ed = block.mask<Is<0xED>>();
+    const quint64 f0 = block.mask<Is<0xF0>>();
+    const quint64 f4 = block.mask<Is<0xF4>>();
+    const quint64 below90 = block.mask<Range<0x80, 0x8F>>();
+    const quint64 belowA0 = block.mask<Range<0x80, 0x9F>>();
+    return ((e0 | ed | f0 | f4) >> 63) != 0 ||
+           (block.mask<Range<0xC0, 0xC1>>() | block.mask<Range<0xF5, 0xFF>>()) != 0 ||
+           ((e0 << 1) & belowA0) != 0 || ((ed << 1) & continuation & ~belowA0) != 0 ||
+           ((f0 << 1) & below90) != 0 || ((f4 << 1) & continuation & ~below90) != 0;
+}
+
+// Valid when continuation bytes stand exactly where the leads ask for them, those awaited
+// from the last block first. A character counts in the block of its lead.
+[[gnu::always_inline]] inline bool countUtf8(const Block &block, bool rare, quint64 due,
+                                             BlockCount &count)
+{
+    const quint64 high = block.mask<High>();
+    if (high == 0)
+        return due == 0;
+    const quint64 continuation = block.mask<Utf8Continuation>();
+    const quint64 lead2 = high & ~continuation;
+    const quint64 lead3 = block.mask<Utf8Lead3>();
+    const quint64 lead4 = rare ? block.mask<Utf8Lead4>() : 0;
+    if (rare && hasUtf8Flaw(block, continuation))
+        return false;
+    if (((lead2 << 1) | (lead3 << 2) | (lead4 << 3) | due) != continuation)
+        return false;
+    count.units += __builtin_popcountll(lead4) - __builtin_popcountll(continuation);
+    count.carry = {(lead2 >> 63) | (lead3 >> 62) | (lead4 >> 61), lead2, lead4, false};
+    return true;
+}
+
+// Line ends and, for UTF-8, rare leads are seldom in a block: one test looks for both.
+template <TextEncoding Encoding>
+[[gnu::always_inline]] inline bool countBlock(const uchar *s, const Carry &before,
+                                              BlockCount &count)
+{
+    const Block block(s);
+    bool lineEnds = false;
+    bool rare = false;
+    if constexpr (Encoding == TextEncoding::Utf8) {
+        if (block.any<Utf8Unusual>()) {
+            lineEnds = block.any<MaybeLineEnd>();
+            rare = block.any<Utf8Rare>();
+        }
+    } else {
+        lineEnds = block.any<MaybeLineEnd>();
+    }
+    if (lineEnds && block.mask<Nul>() != 0)
+        return false;
+    count = {int(kBlockBytes), Carry()};
+    if constexpr (Encoding == TextEncoding::Gbk) {
+        countGbk(block, before.due, count);
+    } else if constexpr (Encoding == TextEncoding::Utf8) {
+        if (!countUtf8(block, rare, before.due, count))
+            return false;
+    } else if (block.mask<High>() != 0) {
+        return false;
+    }
+    if (lineEnds) {
+        const quint64 cr = block.mask<Cr>();
+        const quint64 lf = block.mask<Lf>();
+        const quint64 crlf = ((cr << 1) | quint64(before.cr)) & lf;
+        count.units +=
+            __builtin_popcountll(cr) + __builtin_popcountll(lf) - 2 * __builtin_popcountll(crlf);
+        count.carry.cr = (cr >> 63) != 0;
+    }
+    return true;
+}
+
+inline LineTail tailBefore(const uchar *s, qsizetype at, LineTail start)
+{
+    if (at == 0)
+        return start;
+    return s[at - 1] == '\r' ? LineTail::Cr : s[at - 1] == '\n' ? LineTail::Lf : LineTail::Other;
+}
+
+// Blocks follow one another at 64-byte steps; the points reported lie before a character
+// that a block began and the next one ends.
+template <TextEncoding Encoding>
+[[gnu::always_inline]] inline BlockRun countRun(const uchar *s, qsizetype size, ScanState &state,
+                                                qint64 threshold)
+{
+    BlockRun::Stop stop = BlockRun::Stop::Short;
+    qint64 units = state.units;
+    Carry carry;
+    carry.cr = state.tail == LineTail::Cr;
+    qsizetype at = 0;
+    qsizetype lastAt = 0;
+    qint64 unitsAtLast = units;
+    Carry carryAtLast = carry;
+    while (size - at >= kBlockBytes) {
+        BlockCount count;
+        if (!countBlock<Encoding>(s + at, carry, count)) {
+            stop = BlockRun::Stop::Decline;
+            break;
+        }
+        lastAt = at;
+        unitsAtLast = units;
+        carryAtLast = carry;
+        at += kBlockBytes;
+        units += count.units;
+        carry = count.carry;
+        if (units > threshold) {
+            stop = BlockRun::Stop::Threshold;
+            break;
+        }
+    }
+    const Pending beforeLast = pendingOf<Encoding>(carryAtLast);
+    const Pending atEnd = pendingOf<Encoding>(carry);
+    const qsizetype lastBlock = lastAt - beforeLast.bytes;
+    const qsizetype consumed = at - atEnd.bytes;
+    const BlockRun run{consumed,
+                       lastBlock,
+                       {unitsAtLast - beforeLast.units, tailBefore(s, lastBlock, state.tail)},
+                       stop};
+    state = {units - atEnd.units, tailBefore(s, consumed, state.tail)};
+    return run;
+}
+
+// The counter of this file's instruction set.
+[[gnu::always_inline]] inline BlockRun countWithKernel(TextEncoding encoding, const uchar *s,
+                                                       qsizetype size, ScanState &state,
+                                                       qint64 threshold)
+{
+    switch (encoding) {
+    case TextEncoding::Gbk:
+        return countRun<TextEncoding::Gbk>(s, size, state, threshold);
+    case TextEncoding::Utf8:
+        return countRun<TextEncoding::Utf8>(s, size, state, threshold);
+    case TextEncoding::Undecided:
+        break;
+    }
+    return countRun<TextEncoding::Undecided>(s, size, state, threshold);
+}
+
+#undef KAVRIN_VECTORS
+
+} // namespace

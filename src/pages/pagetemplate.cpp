@@ -1,0 +1,77 @@
+#include "pages/pagetemplate.h"
+
+#include <utility>
+
+const QString PageTemplate = QStringLiteral(
+    R"~(<html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8" />)~"
+    R"~(<style type="text/css">)~"
+    R"~(body {color: {color};background-color:{Background-Color};font-family: Arial, Helvetica, sans-serif, "宋体";text-align: center;cursor: default;{background-image};})~"
+    R"~(pre {word-wrap: break-word;width:{width};margin-left:auto;margin-right:auto;line-height: {line-height};text-align: left;font-size: {font-size};})~"
+    R"~(</style></head>)~"
+    R"~(<body onselectstart="return false" onmousedown="initdrag()" onmousemove="startdrag()" onmouseup="enddrag()">)~"
+    R"~({TXT})~"
+    R"~(</body></html>)~"
+    R"~(<script type="text/JavaScript">)~"
+    R"~(var currentpos,timer;)~"
+    R"~(function initialize(){timer=setInterval ("scrollwindow ()",{scrollwindow});})~"
+    R"~(function sc(){clearInterval(timer);})~"
+    R"~(function scrollwindow(){currentpos=document.body.scrollTop;window.scroll(0,++currentpos);if (currentpos !=document.body.scrollTop)sc();})~"
+    R"~(document.onmousedown=sc;document.ondblclick=initialize;)~"
+    R"~(</script>)~"
+    R"~(<script type="text/JavaScript">)~"
+    R"~(var scrollcount=0;var dragy;var scrollarrowtop;)~"
+    R"~(function initdrag() {scrollcount=1;dragy=event.clientY;})~"
+    R"~(function startdrag() {if (scrollcount==1) {window.scrollBy(0,dragy-event.clientY);document.body.style.cursor="move";dragy=event.clientY;}})~"
+    R"~(function enddrag(){document.body.style.cursor="";scrollcount=0;})~"
+    R"~(</script>)~");
+
+namespace {
+
+QString escapedForHtml(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (const QChar character : text) {
+        switch (character.unicode()) {
+        case u'&':
+            escaped += QLatin1String("&amp;");
+            break;
+        case u'<':
+            escaped += QLatin1String("&lt;");
+            break;
+        case u'>':
+            escaped += QLatin1String("&gt;");
+            break;
+        default:
+            escaped += character;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+QString composeDocument(const RenderSettings &settings, const QString &pageText)
+{
+    const std::pair<QLatin1String, const QString &> replacements[] = {
+        {QLatin1String("{color}"), settings.TextColor},
+        {QLatin1String("{Background-Color}"), settings.BackgroundColor},
+        {QLatin1String("{background-image}"), settings.BackgroundImageCss},
+        {QLatin1String("{line-height}"), settings.LineHeight},
+        {QLatin1String("{font-size}"), settings.FontSize},
+        {QLatin1String("{scrollwindow}"), settings.ScrollTime},
+        {QLatin1String("{width}"), settings.PageWidth},
+    };
+    QString document = PageTemplate;
+    for (const auto &[placeholder, value] : replacements)
+        document.replace(placeholder, value);
+    return document.replace(QLatin1String("{TXT}"), QLatin1String("<pre>") +
+                                                        escapedForHtml(pageText) +
+                                                        QLatin1String("</pre>"));
+}
+
+QString statusText(qint32 page, qint32 pageCount)
+{
+    return QStringLiteral("当前是第 %1 页（共%2页）")
+        .arg(QString::number(page), QString::number(pageCount));
+}

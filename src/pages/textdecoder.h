@@ -1,0 +1,156 @@
+#pragma once
+
+#include "pages/gbktable.h"
+
+#include <QtGlobal>
+
+// The plain reading of a text file, which the block counter must agree with: line ends made
+// CR LF, the first NUL ending the text, every byte that forms no character giving U+FFFD.
+
+enum class TextEncoding : quint8
+{
+    Undecided,
+    Gbk,
+    Utf8
+};
+
+// The last byte before a point, as far as line ends care.
+enum class LineTail : quint8
+{
+    Other,
+    Cr,
+    Lf
+};
+
+// A point between two characters: what the text before it counts and how it ended.
+struct ScanState
+{
+    qint64 units = 0; // UTF-16 units of the normalised text before the point
+    LineTail tail = LineTail::Other;
+};
+
+struct DecodedChar
+{
+    int length; // bytes taken; 0 when the given bytes end inside the character
+    char32_t code;
+    bool valid;
+};
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// s[0] is 0x80 or above. A lead followed by a trail is one pair; any other byte stands alone.
+inline DecodedChar decodeGbkChar(const uchar *s, qsizetype available, bool textEnd)
+{
+    if (s[0] == 0x80)
+        return {1, Gbk::euroChar(), true};
+    if (!Gbk::isLead(s[0]))
+        return {1, kReplacement, false};
+    if (available < 2)
+        return {textEnd ? 1 : 0, kReplacement, false};
+    if (!Gbk::isTrail(s[1]))
+        return {1, kReplacement, false};
+    return {2, Gbk::pairChar(s[0], s[1]), true};
+}
+
+// s[0] is 0x80 or above. A whole, shortest-form sequence of a scalar value, or U+FFFD for the
+// first byte alone.
+inline DecodedChar decodeUtf8Char(const uchar *s, qsizetype available, bool textEnd)
+{
+    const uchar lead = s[0];
+    int length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {1, kReplacement, false};
+    }
+    char32_t code = lead & (0x7F >> length);
+    for (int index = 1; index < length; ++index) {
+        if (index >= available)
+            return {textEnd ? 1 : 0, kReplacement, false};
+        const uchar next = s[index];
+        if (next < low || next > high)
+            return {1, kReplacement, false};
+        code = (code << 6) | (next & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {length, code, true};
+}
+
+struct DecodeStop
+{
+    qsizetype consumed; // bytes taken, ending between two characters
+    bool ended;         // the text ended: at a NUL, or at the end of bytes that end the text
+};
+
+// Hands each unit of s[0, size) with its offset to emit, stopping between characters: after
+// minBytes or maxUnits, before one running past size, or at the text's end (with its CR LF).
+template <typename Emit>
+DecodeStop decodeBytes(TextEncoding encoding, const uchar *s, qsizetype size, bool textEnd,
+                       ScanState &state, qsizetype minBytes, qint64 maxUnits, Emit &&emit)
+{
+    const auto put = [&](char16_t unit) { emit(state.units++, unit); };
+    const auto putLineEnd = [&] {
+        put(u'\r');
+        put(u'\n');
+    };
+    qsizetype index = 0;
+    while (index < size) {
+        if (index >= minBytes || state.units >= maxUnits)
+            return {index, false};
+        const uchar byte = s[index];
+        if (byte == 0) {
+            textEnd = true;
+            break;
+        }
+        if (byte == '\r') {
+            putLineEnd();
+            state.tail = LineTail::Cr;
+            ++index;
+        } else if (byte == '\n') {
+            if (state.tail != LineTail::Cr)
+                putLineEnd();
+            state.tail = LineTail::Lf;
+            ++index;
+        } else if (byte < 0x80) {
+            put(byte);
+            state.tail = LineTail::Other;
+            ++index;
+        } else {
+            const DecodedChar decoded = encoding == TextEncoding::Utf8
+                                            ? decodeUtf8Char(s + index, size - index, textEnd)
+                                            : decodeGbkChar(s + index, size - index, textEnd);
+            if (decoded.length == 0)
+                return {index, false};
+            if (decoded.code > 0xFFFF) {
+                put(char16_t(0xD7C0 + (decoded.code >> 10)));
+                put(char16_t(0xDC00 | (decoded.code & 0x3FF)));
+            } else {
+                put(char16_t(decoded.code));
+            }
+            state.tail = LineTail::Other;
+            index += decoded.length;
+        }
+    }
+    if (!textEnd)
+        return {index, false};
+    if (state.units > 0 && state.tail == LineTail::Other) {
+        putLineEnd();
+        state.tail = LineTail::Lf;
+    }
+    return {index, true};
+}
+
+// Whether the bytes from the first one of 0x80 or above are UTF-8; a sequence cut by the end
+// of these bytes counts as valid when cutByEdge, and the text ends at a NUL.
+bool isUtf8Window(const uchar *s, qsizetype size, bool cutByEdge);

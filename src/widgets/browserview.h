@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+class QWebEngineView;
+
+// One embedded HTML engine: the only place that touches WebEngine types.
+class BrowserView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // appDir ends with "/": a blank document takes it as its base, so that file:// pictures
+    // of a written page may load.
+    explicit BrowserView(QString appDir, QWidget *parent = nullptr);
+
+    // Returns at once; "about:blank" gives an empty document based on the application directory.
+    void Navigate(const QString &url);
+
+    // Replaces the shown document by html as a whole, with its styles and scripts. Returns at
+    // once; a page written while a navigation loads is held and written once it has finished.
+    void writePage(const QString &html);
+
+    // The body element's outer markup, or the empty text on any failure; answered later.
+    void readBodyMarkup(std::function<void(const QString &markup)> answer);
+
+    // The view's own window: input aimed at the engine goes to its descendants.
+    QWidget *viewWindow() const;
+
+Q_SIGNALS:
+    // A navigation or a written page has finished loading.
+    void loadFinished(bool ok);
+
+private:
+    void writeNow(const QString &html);
+
+    QString m_appDir;
+    QWebEngineView *m_view;
+    bool m_loading = false;
+    QString m_pendingPage;
+    bool m_hasPendingPage = false;
+};

@@ -1,0 +1,295 @@
+#include "pages/pagereading.h"
+#include "referencetext.h"
+#include "testfiles.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <array>
+#include <numeric>
+
+namespace {
+
+enum Piece
+{
+    Ascii,
+    LineEnd,
+    GbkPair,
+    Utf8Chinese,
+    Utf8Other,
+    Invalid,
+    Nul,
+    PieceKinds
+};
+
+using Weights = std::array<int, PieceKinds>;
+
+QByteArray utf8Of(char32_t code)
+{
+    return QString::fromUcs4(&code, 1).toUtf8();
+}
+
+class TextMaker final
+{
+public:
+    explicit TextMaker(quint32 seed) : m_random(seed) {}
+
+    int below(int bound) { return int(m_random.bounded(bound)); }
+    int between(int low, int high) { return low + below(high - low + 1); }
+
+    QByteArray text(qsizetype size, const Weights &weights)
+    {
+        QByteArray bytes;
+        const int total = std::accumulate(weights.begin(), weights.end(), 0);
+        while (bytes.size() < size) {
+            int pick = below(total);
+            int kind = 0;
+            while (pick >= weights[kind])
+                pick -= weights[kind++];
+            bytes += piece(Piece(kind));
+        }
+        return bytes;
+    }
+
+private:
+    QByteArray piece(Piece kind)
+    {
+        static const char *const lineEnds[] = {"\r", "\n", "\r\n", "\n\r", "\r\r\n"};
+        static const char *const flaws[] = {"\xC0\x80",
+                                            "\xED\xA0\x80",
+                                            "\xF4\x90\x80\x80",
+                                            "\xE0\x80\xBF",
+                                            "\xF0\x80\x80\x80",
+                                            "\xE4\xBD",
+                                            "\xF0\x9F\x98",
+                                            "\xBF",
+                                            "\xFF",
+                                            "\xC4",
+                                            "\x80"};
+        switch (kind) {
+        case Ascii:
+            return QByteArray(between(1, 12), char(between(0x20, 0x7E)));
+        case LineEnd:
+            return lineEnds[below(5)];
+        case GbkPair: {
+            const int trail = between(0x40, 0xFD);
+            return QByteArray(1, char(between(0x81, 0xFE))) +
+                   char(trail >= 0x7F ? trail + 1 : trail);
+        }
+        case Utf8Chinese:
+            return utf8Of(char32_t(between(0x4E00, 0x9FFF)));
+        case Utf8Other: {
+            static const std::pair<int, int> ranges[] = {{0x80, 0x7FF},      {0x800, 0xFFF},
+                                                         {0xD000, 0xD7FF},   {0xE000, 0xFFFD},
+                                                         {0x10000, 0x3FFFF}, {0x100000, 0x10FFFF}};
+            const auto [low, high] = ranges[below(6)];
+            return utf8Of(char32_t(between(low, high)));
+        }
+        case Invalid:
+            return below(2) == 0 ? QByteArray(1, char(between(0x80, 0xFF)))
+                                 : QByteArray(flaws[below(11)]);
+        case Nul:
+        case PieceKinds:
+            break;
+        }
+        return QByteArray(1, '\0');
+    }
+
+    QRandomGenerator m_random;
+};
+
+constexpr Weights kGbk = {30, 6, 60, 0, 0, 4, 0};
+constexpr Weights kUtf8 = {30, 6, 0, 55, 9, 0, 0};
+constexpr Weights kMixed = {20, 15, 20, 20, 10, 15, 0};
+constexpr Weights kLineEnds = {10, 60, 15, 10, 0, 5, 0};
+constexpr Weights kWithNul = {30, 10, 30, 20, 5, 5, 1};
+
+} // namespace
+
+class TestPageDifferential final : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Every asked page of the file, as the engine reads it with each block counter, against
+    // the plain definition.
+    void compareWithReference(const QByteArray &file, const QList<qsizetype> &chunks,
+                              const QList<qint32> &wordCounts, const QList<qint32> &pages,
+                              const QString &label)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("novel.txt"));
+        QVERIFY(writeBytes(path, file));
+        const QString text = referenceText(file);
+        const QList<BlockCounter> &counters = blockCounters();
+        for (qsizetype counter = 0; counter < counters.size(); ++counter) {
+            for (const qsizetype chunk : chunks) {
+                for (const qint32 wordsPerPage : wordCounts) {
+                    QList<qint32> asked = pages;
+                    const qint32 count = referencePage(text, 1, wordsPerPage).pageCount;
+                    if (asked.isEmpty()) {
+                        for (qint32 page = 0; page <= qMin(count + 1, 60); ++page)
+                            asked.append(page);
+                    }
+                    asked << count << count + 1;
+                    for (const qint32 page : asked) {
+                        const ReferencePage expected = referencePage(text, page, wordsPerPage);
+                        const TextPage loaded =
+                            loadPage(path, page, wordsPerPage, chunk, counters[counter]);
+                        const QByteArray where =
+                            QStringLiteral("%1, counter %2, chunk %3, %4 a page, page %5")
+                                .arg(label)
+                                .arg(counter)
+                                .arg(chunk)
+                                .arg(wordsPerPage)
+                                .arg(page)
+                                .toUtf8();
+                        QVERIFY2(loaded.length == expected.length, where);
+                        QVERIFY2(loaded.pageCount == expected.pageCount, where);
+                        QVERIFY2(loaded.text == expected.text, where);
+                    }
+                }
+            }
+        }
+    }
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // Short texts, cut at every page size: pages begin and end inside CR LF, added line
+    // ends and surrogate pairs, and the reads end inside GBK pairs.
+    void everyCutOfShortTexts_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("line ends of every kind") << QByteArray("ab\r\ncd\ref\ngh\n\rij\r\r\nk");
+        QTest::newRow("GBK pairs between line ends")
+            << QByteArray("\xC4\xE3\r\n\xBA\xC3\r\xC4\xE3\n\xC4");
+        QTest::newRow("UTF-8 surrogate pairs")
+            << QByteArray("a\xF0\x9F\x98\x80\xE4\xBD\xA0\r\xF0\x9F\x98\x81");
+        QTest::newRow("GBK flaws") << QByteArray("\xC4\r\xFF\x80\xC4\xC4\xC4"
+                                                 "a\xC4");
+    }
+
+    void everyCutOfShortTexts()
+    {
+        QFETCH(QByteArray, file);
+        QList<qint32> wordCounts;
+        for (qint32 words = -1; words <= 13; ++words)
+            wordCounts.append(words);
+        compareWithReference(file, {1, 2, 3, kReadChunkBytes}, wordCounts, {},
+                             QTest::currentDataTag());
+    }
+
+    // Random texts around the block size, where the counted blocks meet every kind of
+    // character and line end at every offset.
+    void randomShortTexts()
+    {
+        const Weights flavours[] = {kGbk, kUtf8, kMixed, kLineEnds, kWithNul};
+        for (quint32 seed = 1; seed <= 250; ++seed) {
+            TextMaker maker(seed);
+            const QByteArray file = maker.text(maker.between(0, 700), flavours[seed % 5]);
+            const qsizetype chunk =
+                QList<qsizetype>{1, 2, 3, 5, 63, 64, 65, kReadChunkBytes}[seed % 8];
+            const QList<qint32> wordCounts = {maker.between(1, 3), maker.between(4, 90),
+                                              maker.between(-2, 0)};
+            compareWithReference(file, {chunk}, wordCounts, {},
+                                 QStringLiteral("seed %1").arg(seed));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // Long runs that the block counters take at full speed, with one odd byte sequence now
+    // and then, so that each stands at every place in a block and at its edges.
+    void sparseOddities_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QByteArray>("oddity");
+
+        QTest::newRow("GBK: an ASCII letter") << false << QByteArray("a");
+        QTest::newRow("GBK: a lone lead") << false
+                                          << QByteArray("\xC4"
+                                                        "a");
+        QTest::newRow("GBK: a pair with an ASCII trail") << false << QByteArray("\x81\x40");
+        QTest::newRow("GBK: a lead before 0x80") << false << QByteArray("\xC4\x80");
+        QTest::newRow("GBK: 0x80 and 0xFF") << false << QByteArray("\x80\xFF");
+        QTest::newRow("GBK: a lone CR") << false << QByteArray("\r");
+        QTest::newRow("UTF-8: overlong E0") << true << QByteArray("\xE0\x80\x80");
+        QTest::newRow("UTF-8: surrogate") << true << QByteArray("\xED\xA0\x80");
+        QTest::newRow("UTF-8: overlong F0") << true << QByteArray("\xF0\x80\x80\x80");
+        QTest::newRow("UTF-8: beyond U+10FFFF") << true << QByteArray("\xF4\x90\x80\x80");
+        QTest::newRow("UTF-8: overlong C0") << true << QByteArray("\xC0\x80");
+        QTest::newRow("UTF-8: lead F5") << true << QByteArray("\xF5\x80");
+        QTest::newRow("UTF-8: cut sequence") << true << QByteArray("\xE4\xBD");
+        QTest::newRow("UTF-8: stray continuation") << true << QByteArray("\xBF");
+        QTest::newRow("UTF-8: valid U+0800") << true << QByteArray("\xE0\xA0\x80");
+        QTest::newRow("UTF-8: valid U+D7FF") << true << QByteArray("\xED\x9F\xBF");
+        QTest::newRow("UTF-8: valid U+10000") << true << QByteArray("\xF0\x90\x80\x80");
+        QTest::newRow("UTF-8: valid U+10FFFF") << true << QByteArray("\xF4\x8F\xBF\xBF");
+        QTest::newRow("UTF-8: a lone CR") << true << QByteArray("\r");
+    }
+
+    void sparseOddities()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(QByteArray, oddity);
+        TextMaker maker(qHash(oddity));
+        const auto chinese = [&](int characters) {
+            QByteArray run;
+            for (int index = 0; index < characters; ++index) {
+                if (maker.below(40) == 0)
+                    run += char(maker.between('a', 'z'));
+                else if (utf8)
+                    run += utf8Of(char32_t(maker.between(0x4E00, 0x9FFF)));
+                else
+                    run += QByteArray(1, char(maker.between(0xB0, 0xF7))) +
+                           char(maker.between(0xA1, 0xFE));
+            }
+            return run;
+        };
+        // A valid first 64 KiB keeps a UTF-8 text UTF-8 whatever follows.
+        QByteArray file = chinese(utf8 ? 22000 : 100);
+        while (file.size() < 260000)
+            file += chinese(maker.between(20, 400)) + oddity;
+        compareWithReference(file, {kReadChunkBytes, 4099}, {4093, 0}, {1, 2, 20, 40},
+                             QTest::currentDataTag());
+    }
+
+    // Longer texts read in chunks of every size, sampled pages; some cross the 64 KiB
+    // window with a valid UTF-8 start and flaws after it.
+    void randomLongTexts()
+    {
+        for (quint32 seed = 1000; seed < 1024; ++seed) {
+            TextMaker maker(seed);
+            QByteArray file;
+            switch (seed % 4) {
+            case 0:
+                file = maker.text(maker.between(64 * 1024 - 200, 64 * 1024 + 200), kUtf8) +
+                       maker.text(maker.between(1, 20000), kMixed);
+                break;
+            case 1:
+                file = maker.text(maker.between(20000, 150000), kGbk);
+                break;
+            case 2:
+                file = QByteArray(maker.between(0, 70000), 'a') +
+                       maker.text(maker.between(60000, 140000), kUtf8) + maker.text(500, kMixed);
+                break;
+            default:
+                file = maker.text(maker.between(1000, 100000), kMixed);
+            }
+            const QList<qsizetype> chunks = {qsizetype(maker.between(1, 700)),
+                                             qsizetype(maker.between(4000, 70000))};
+            QList<qint32> pages = {-5, 0, 1, 2};
+            for (int sample = 0; sample < 12; ++sample)
+                pages.append(maker.between(3, int(file.size() / 50) + 3));
+            compareWithReference(file, chunks, {maker.between(1, 9), maker.between(40, 7000), 0},
+                                 pages, QStringLiteral("seed %1").arg(seed));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageDifferential)
+#include "tst_pagedifferential.moc"

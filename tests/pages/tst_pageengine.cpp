@@ -1,0 +1,354 @@
+#include "base/apperror.h"
+#include "pages/pagereading.h"
+#include "referencetext.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint32 kMaxInt = std::numeric_limits<qint32>::max();
+constexpr qint32 kMinInt = std::numeric_limits<qint32>::min();
+
+// "你" in UTF-8, three bytes; 21845 of them fill the decision window but one byte.
+const QByteArray kNi = QByteArrayLiteral("\xE4\xBD\xA0");
+constexpr int kNiInWindow = 21845;
+
+} // namespace
+
+class TestPageEngine final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString fileWith(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("text%1.txt").arg(++m_files));
+        return writeBytes(path, bytes) ? path : QString();
+    }
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void paging_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint32>("wordsPerPage");
+        QTest::addColumn<qint32>("page");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<qint32>("pageCount");
+        QTest::addColumn<QString>("text");
+
+        const QByteArray letters("abcdef");
+        QTest::newRow("a to f, 3 a page: page 1 holds a to c")
+            << letters << 3 << 1 << 8LL << 3 << "abc";
+        QTest::newRow("a to f, 3 a page: page 2 holds d to f")
+            << letters << 3 << 2 << 8LL << 3 << "def";
+        QTest::newRow("a to f, 3 a page: page 3 holds the added CR LF")
+            << letters << 3 << 3 << 8LL << 3 << "\r\n";
+        QTest::newRow("a to f, 3 a page: page 4 is empty") << letters << 3 << 4 << 8LL << 3 << "";
+        QTest::newRow("a to f, 4 a page: exact multiple has an empty last page")
+            << letters << 4 << 3 << 8LL << 3 << "";
+        QTest::newRow("a to f, 4 a page: page 2 ends with the CR LF")
+            << letters << 4 << 2 << 8LL << 3 << "ef\r\n";
+        QTest::newRow("empty file has one empty page")
+            << QByteArray() << 6000 << 1 << 0LL << 1 << "";
+        QTest::newRow("page 0 shows page 1") << letters << 3 << 0 << 8LL << 3 << "abc";
+        QTest::newRow("negative page shows page 1") << letters << 3 << -7 << 8LL << 3 << "abc";
+        QTest::newRow("lowest page shows page 1") << letters << 3 << kMinInt << 8LL << 3 << "abc";
+        QTest::newRow("highest page at the widest page is empty")
+            << letters << kMaxInt << kMaxInt << 8LL << 1 << "";
+        QTest::newRow("highest page of one unit is empty")
+            << letters << 1 << kMaxInt << 8LL << 9 << "";
+        QTest::newRow("page ends between CR and LF")
+            << QByteArray("ab\r\ncd") << 3 << 1 << 8LL << 3 << "ab\r";
+        QTest::newRow("next page begins with the LF")
+            << QByteArray("ab\r\ncd") << 3 << 2 << 8LL << 3 << "\ncd";
+        QTest::newRow("page ends between a lone CR and its added LF")
+            << QByteArray("ab\rcd") << 3 << 2 << 8LL << 3 << "\ncd";
+        QTest::newRow("zero words: the whole text is one page")
+            << QByteArray("ab\ncd") << 0 << 1 << 8LL << 1 << "ab\r\ncd\r\n";
+        QTest::newRow("negative words: the whole text is one page")
+            << QByteArray("ab\ncd") << -3 << 1 << 8LL << 1 << "ab\r\ncd\r\n";
+        QTest::newRow("zero words: page 2 lies beyond the one page")
+            << QByteArray("ab\ncd") << 0 << 2 << 8LL << 1 << "";
+        QTest::newRow("zero words on an empty file") << QByteArray() << 0 << 1 << 0LL << 1 << "";
+    }
+
+    void paging()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(qint32, wordsPerPage);
+        QFETCH(qint32, page);
+        const QString path = fileWith(file);
+        for (const qsizetype chunk : {qsizetype(1), kReadChunkBytes}) {
+            const TextPage loaded = loadPage(path, page, wordsPerPage, chunk, countBlocks);
+            QTEST(loaded.length, "length");
+            QTEST(loaded.pageCount, "pageCount");
+            QTEST(loaded.text, "text");
+        }
+    }
+
+    void normalising_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("CR LF stays one line end") << QByteArray("a\r\nb\r\n") << "a\r\nb\r\n";
+        QTest::newRow("lone CR becomes CR LF") << QByteArray("a\rb") << "a\r\nb\r\n";
+        QTest::newRow("lone LF becomes CR LF") << QByteArray("a\nb") << "a\r\nb\r\n";
+        QTest::newRow("LF CR is two line ends") << QByteArray("a\n\rb") << "a\r\n\r\nb\r\n";
+        QTest::newRow("CR CR LF is two line ends") << QByteArray("\r\r\n") << "\r\n\r\n";
+        QTest::newRow("text ending in CR gets no more") << QByteArray("a\r") << "a\r\n";
+        QTest::newRow("text ending in LF gets no more") << QByteArray("a\n") << "a\r\n";
+        QTest::newRow("the first NUL ends the text") << QByteArray("ab\0cd\n", 6) << "ab\r\n";
+        QTest::newRow("a NUL after a line end adds nothing")
+            << QByteArray("ab\n\0cd", 6) << "ab\r\n";
+        QTest::newRow("a file starting with NUL is empty") << QByteArray("\0abc", 4) << "";
+        QTest::newRow("line ends alone") << QByteArray("\n\n") << "\r\n\r\n";
+    }
+
+    void normalising()
+    {
+        QFETCH(QByteArray, file);
+        QTEST(loadPage(fileWith(file), 1, 6000).text, "text");
+    }
+
+    void decoding_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text");
+
+        const QString fffd(QChar(0xFFFD));
+        QTest::newRow("GBK pairs") << QByteArray("\xC4\xE3\xBA\xC3") << u"你好\r\n"_s;
+        QTest::newRow("GBK 0x80 is the euro sign") << QByteArray("\x80") << u"€\r\n"_s;
+        QTest::newRow("GBK 0xFF is invalid") << QByteArray("\xFF"
+                                                           "a")
+                                             << fffd + "a\r\n";
+        QTest::newRow("GBK lead before a non-trail stands alone") << QByteArray("\xC4"
+                                                                                "0\xE3")
+                                                                  << fffd + "0" + fffd + "\r\n";
+        QTest::newRow("GBK lead before DEL stands alone")
+            << QByteArray("\xC4\x7F") << fffd + "\x7F\r\n";
+        QTest::newRow("GBK lead before a line end stands alone")
+            << QByteArray("\xC4\n\xC4\xE3") << fffd + u"\r\n你\r\n"_s;
+        QTest::newRow("GBK lone lead at the end")
+            << QByteArray("\xC4\xE3\xC4") << u"你"_s + fffd + "\r\n";
+        QTest::newRow("GBK lead before NUL") << QByteArray("\xC4\0\xE3", 3) << fffd + "\r\n";
+        QTest::newRow("GBK trail 0x80 pairs")
+            << QByteArray("\x81\x80") << qtGbk("\x81\x80") + "\r\n";
+        QTest::newRow("GBK run of leads pairs from its start") << QByteArray("\xC4\xC4\xC4"
+                                                                             "a")
+                                                               << qtGbk("\xC4\xC4") +
+                                                                      qtGbk("\xC4"
+                                                                            "a") +
+                                                                      "\r\n";
+        QTest::newRow("UTF-8 Chinese") << QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD") << u"你好\r\n"_s;
+        QTest::newRow("UTF-8 four bytes give a surrogate pair")
+            << QByteArray("\xF0\x9F\x98\x80") << u"\U0001F600\r\n"_s;
+        // Flaws in the first 64 KiB would make the text GBK; these follow a valid window.
+        const QByteArray window = kNi.repeated(kNiInWindow + 1);
+        const QString ni = u"你"_s.repeated(kNiInWindow + 1);
+        QTest::newRow("UTF-8 cut sequence gives one mark a byte") << window + "\xE4\xBD"
+                                                                              "a"
+                                                                  << ni + fffd + fffd + "a\r\n";
+        QTest::newRow("UTF-8 stray continuation") << window + "\xA0" << ni + fffd + "\r\n";
+        QTest::newRow("UTF-8 overlong form") << window + "\xC0\x80" << ni + fffd + fffd + "\r\n";
+        QTest::newRow("UTF-8 surrogate code")
+            << window + "\xED\xA0\x80" << ni + fffd + fffd + fffd + "\r\n";
+        QTest::newRow("UTF-8 beyond U+10FFFF")
+            << window + "\xF4\x90\x80\x80" << ni + fffd + fffd + fffd + fffd + "\r\n";
+        QTest::newRow("UTF-8 lone lead at the end")
+            << window + "\xF0\x9F" << ni + fffd + fffd + "\r\n";
+        QTest::newRow("UTF-16 with a BOM, little end first") << QByteArray("\xFF\xFE"
+                                                                           "a\0b\0",
+                                                                           6)
+                                                             << fffd +
+                                                                    qtGbk("\xFE"
+                                                                          "a") +
+                                                                    "\r\n";
+        QTest::newRow("UTF-16 with a BOM, big end first")
+            << QByteArray("\xFE\xFF\0a\0b", 6) << fffd + fffd + "\r\n";
+    }
+
+    void decoding()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = fileWith(file);
+        for (const qsizetype chunk : {qsizetype(1), kReadChunkBytes})
+            QTEST(loadPage(path, 1, 0, chunk, countBlocks).text, "text");
+    }
+
+    // The code page is chosen on the 64 KiB from the first byte of 0x80 or above.
+    void decisionWindow_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("ending");
+
+        const QByteArray window = kNi.repeated(kNiInWindow);
+        const QString fffd(QChar(0xFFFD));
+        QTest::newRow("invalid byte in the window's last byte: GBK")
+            << "abc" + window + "\xFF" << false << fffd + "\r\n";
+        QTest::newRow("invalid byte just past the window: UTF-8")
+            << "abc" + window + "x\xFF" << true << "x" + fffd + "\r\n";
+        QTest::newRow("sequence cut by the window's edge counts as valid")
+            << "abc" + window +
+                   "\xE4"
+                   "x"
+            << true << fffd + "x\r\n";
+        QTest::newRow("sequence cut by the text's end reads GBK")
+            << "abc" + kNi + "\xE4\xBD" << false << fffd + "\r\n";
+        QTest::newRow("a NUL ends the window with the text")
+            << "abc" + kNi + QByteArray("\0\xFF", 2) << true << u"你\r\n"_s;
+        QTest::newRow("a long ASCII start does not move the window: GBK")
+            << QByteArray(100000, 'a') + window + "\xFF" << false << fffd + "\r\n";
+        QTest::newRow("a long ASCII start does not move the window: UTF-8")
+            << QByteArray(100000, 'a') + window + "x\xFF" << true << "x" + fffd + "\r\n";
+        QTest::newRow("lone CRs count one byte each in the window")
+            << "abc" + (kNi + "\r").repeated(16383) + kNi + "\xFF" << false << fffd + "\r\n";
+    }
+
+    void decisionWindow()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, utf8);
+        QFETCH(QString, ending);
+        const QString path = fileWith(file);
+        for (const qsizetype chunk : {qsizetype(7), kReadChunkBytes}) {
+            const QString text = loadPage(path, 1, 0, chunk, countBlocks).text;
+            const QString first = utf8 ? u"你"_s : qtGbk("\xE4\xBD");
+            QCOMPARE(text.mid(file.indexOf('\xE4'), 1), first);
+            QVERIFY2(text.endsWith(ending), qPrintable(text.right(8)));
+        }
+    }
+
+    void existingFiles()
+    {
+        QVERIFY(namesExistingFile(fileWith("text")));
+        QVERIFY(namesExistingFile(fileWith(QByteArray())));
+        QVERIFY(!namesExistingFile(QString()));
+        QVERIFY(!namesExistingFile(m_dir.path()));
+    }
+
+    void unopenableFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("reason");
+
+        const QString vanished = fileWith("gone");
+        QFile::remove(vanished);
+        const QString notADirectory = fileWith("a file") + QStringLiteral("/inner.txt");
+        QTest::newRow("a directory") << m_dir.path() << EISDIR;
+        QTest::newRow("a vanished file") << vanished << ENOENT;
+        QTest::newRow("a file standing where a directory must be") << notADirectory << ENOTDIR;
+        QTest::newRow("a name too long")
+            << m_dir.filePath(QString(300, u'a') + ".txt") << ENAMETOOLONG;
+    }
+
+    void unopenableFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, reason);
+        QVERIFY(!namesExistingFile(path));
+        try {
+            loadPage(path, 1, 6000);
+            QFAIL("no error raised");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot open file \"%1\". %2")
+                         .arg(QFileInfo(path).absoluteFilePath(), qt_error_string(reason)));
+        }
+    }
+
+    void relativePathIsNamedInFull()
+    {
+        const QString path = fileWith("text");
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        const QString missing = QStringLiteral("missing.txt");
+        try {
+            loadPage(missing, 1, 6000);
+            QDir::setCurrent(previous);
+            QFAIL("no error raised");
+        } catch (const AppError &error) {
+            QDir::setCurrent(previous);
+            QVERIFY2(error.message().startsWith(
+                         QStringLiteral("Cannot open file \"%1/missing.txt\". ").arg(m_dir.path())),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(loadPage(path, 1, 6000).text, u"text\r\n"_s);
+    }
+
+    void readFailureIsReported()
+    {
+        // The kernel answers a read of the unmapped first page of memory with an I/O error.
+        const QString memory = QStringLiteral("/proc/self/mem");
+        if (!namesExistingFile(memory))
+            QSKIP("no process memory file here");
+        try {
+            loadPage(memory, 1, 6000);
+            QFAIL("no error raised");
+        } catch (const AppError &error) {
+            QCOMPARE(
+                error.message(),
+                QStringLiteral("Cannot read file \"%1\". %2").arg(memory, qt_error_string(EIO)));
+        }
+    }
+
+    void hostileBytes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+
+        QByteArray everyByte;
+        for (int round = 0; round < 300; ++round) {
+            for (int byte = 1; byte < 256; ++byte)
+                everyByte += char((byte * 37 + round) % 255 + 1);
+        }
+        QTest::newRow("binary without NUL") << everyByte;
+        QTest::newRow("only high bytes") << QByteArray(5000, '\xFF');
+        QTest::newRow("only leads") << QByteArray(5001, '\xC4');
+        QTest::newRow("only CRs") << QByteArray(4099, '\r');
+        QTest::newRow("only LF CR pairs") << QByteArray("\n\r").repeated(3000);
+        QTest::newRow("stray continuations") << QByteArray(4000, '\xBF');
+        QTest::newRow("lead at every block end")
+            << (QByteArray(63, 'a') + "\xC4").repeated(100) + "\xE3";
+    }
+
+    // Whatever the bytes, the pages put together give the whole text.
+    void hostileBytes()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = fileWith(file);
+        const QString expected = referenceText(file);
+        const TextPage whole = loadPage(path, 1, -1);
+        QCOMPARE(whole.length, qint64(expected.size()));
+        QCOMPARE(whole.text, expected);
+        QString joined;
+        const qint32 wordsPerPage = 997;
+        const qint32 pages = loadPage(path, 1, wordsPerPage).pageCount;
+        for (qint32 page = 1; page <= pages; ++page)
+            joined += loadPage(path, page, wordsPerPage, 61, countBlocks).text;
+        QCOMPARE(joined, expected);
+    }
+
+    void changedFileIsReadAfresh()
+    {
+        const QString path = fileWith("abc");
+        QCOMPARE(loadPage(path, 1, 6000).length, 5LL);
+        QVERIFY(writeBytes(path, "abcdef\n"));
+        QCOMPARE(loadPage(path, 1, 6000).text, u"abcdef\r\n"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageEngine)
+#include "tst_pageengine.moc"
