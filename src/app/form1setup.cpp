@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "base/apperror.h"
+#include "base/nativepath.h"
 #include "pages/backgroundimage.h"
 #include "pages/pageengine.h"
 #include "promo/promostrip.h"
@@ -9,7 +10,6 @@
 #include "widgets/browserview.h"
 #include "widgets/directorylist.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -45,7 +45,7 @@ void Form1::FormCreate()
         m_wb->Navigate(QStringLiteral("about:blank"));
         m_ad->Navigate(QStringLiteral("about:blank"));
         const QString path = readKey(config, ConfigKeys::Path);
-        if (!path.isEmpty() && QFileInfo(path).isDir())
+        if (!path.isEmpty() && isExistingDirectory(path))
             m_directoryListBox1->setDirectory(path);
         const QString file = readKey(config, ConfigKeys::File);
         const QString aboutText = m_appDir + QStringLiteral("About.txt");

@@ -1,6 +1,7 @@
 #include "pages/pageengine.h"
 
 #include "base/apperror.h"
+#include "base/nativepath.h"
 #include "pages/pagereading.h"
 #include "pages/textdecoder.h"
 
@@ -213,7 +214,7 @@ void openForReading(QFile &file, const QString &path)
     const auto refuse = [&](const QString &reason) {
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath(path), reason));
     };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         refuse(qt_error_string(errno));
     struct stat status = {};
@@ -233,8 +234,7 @@ void openForReading(QFile &file, const QString &path)
 
 bool namesExistingFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    return isExistingFile(path);
 }
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage)
