@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BrowserView;
+class ConfigFile;
 class DirectoryList;
 class DriveSelector;
 class MaskedFileList;
@@ -13,6 +14,9 @@ class PromoStrip;
 class SidebarSplitter;
 class QAction;
 class QDialog;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -27,8 +31,9 @@ class Form1 final : public QWidget
     Q_OBJECT
 
 public:
-    // appDir ends with "/"; vendorUrl is the vendor server's scheme and host.
-    Form1(QString appDir, QString vendorUrl);
+    // appDir ends with "/"; vendorUrl is the vendor server's scheme and host; a startFile is
+    // opened at page 1 in place of the last file.
+    Form1(QString appDir, QString vendorUrl, QString startFile = {});
     ~Form1() override;
 
     // The dialogs are created after this window; they are handed in once they exist.
@@ -76,6 +81,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildLayout();
@@ -90,9 +98,13 @@ private:
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;
+    bool openStartFile();
+    void openDroppedFile(const QString &file);
+    void reopenLastFile(const ConfigFile &config);
 
     const QString m_appDir;
     const QString m_vendorUrl;
+    QString m_startFile;
     ReaderState m_state;
     RenderSettings m_settings;
     bool m_shownOnce = false;

@@ -5,6 +5,9 @@
 
 #include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -114,4 +117,27 @@ QStringList entryNames(const QString &dir, QDir::Filters kinds, const QStringLis
         return order != 0 ? order < 0 : a < b;
     });
     return names;
+}
+
+void requireReadableFile(const QString &path)
+{
+    // Without waiting, so a named pipe with no writer cannot hold up the start.
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw AppError(QStringLiteral("找不到文件：%1").arg(path));
+        throw AppError(QStringLiteral("无法读取文件：%1（%2）").arg(path, qt_error_string(errno)));
+    }
+    struct stat status = {};
+    const bool directory = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+    ::close(fd);
+    if (directory)
+        throw AppError(QStringLiteral("这是文件夹，不是文件：%1").arg(path));
+}
+
+QString fileArgument(int argc, const char *const *argv)
+{
+    if (argc < 2)
+        return {};
+    return QDir::cleanPath(QDir::current().absoluteFilePath(decodeFilePath(argv[1])));
 }

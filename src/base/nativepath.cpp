@@ -57,13 +57,11 @@ std::optional<QByteArray> matchingEntry(const QByteArray &dir, const QString &na
     return found;
 }
 
-// Each component's bytes on disk; the components past the first that matches nothing keep
-// their UTF-8 bytes.
-QList<QByteArray> nativeComponents(const QString &path, QByteArray *prefix)
+// The path's bytes on disk, component by component; past the first component that matches
+// nothing, the rest keeps its UTF-8 bytes.
+QByteArray resolvedPath(const QString &path)
 {
-    *prefix = path.startsWith(QLatin1Char('/')) ? QByteArrayLiteral("/") : QByteArray();
-    QList<QByteArray> components;
-    QByteArray walked = *prefix;
+    QByteArray walked = path.startsWith(QLatin1Char('/')) ? QByteArrayLiteral("/") : QByteArray();
     bool lost = false;
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
@@ -75,9 +73,10 @@ QList<QByteArray> nativeComponents(const QString &path, QByteArray *prefix)
                 raw = *match;
         }
         walked = joined(walked, raw);
-        components.append(raw);
     }
-    return components;
+    if (path.endsWith(QLatin1Char('/')) && !walked.endsWith('/'))
+        walked += '/';
+    return walked;
 }
 
 } // namespace
@@ -92,31 +91,26 @@ QString decodeFileName(const QByteArray &raw)
     return gbk.isValid() ? gbk(raw) : name;
 }
 
+QString decodeFilePath(const QByteArray &raw)
+{
+    QStringList names;
+    const QList<QByteArray> components = raw.split('/');
+    for (const QByteArray &component : components)
+        names.append(decodeFileName(component));
+    return names.join(QLatin1Char('/'));
+}
+
 QByteArray nativePath(const QString &path)
 {
     const QByteArray direct = QFile::encodeName(path);
     if (path.isEmpty() || exists(direct))
         return direct;
-    QByteArray native;
-    const QList<QByteArray> components = nativeComponents(path, &native);
-    for (const QByteArray &component : components)
-        native = joined(native, component);
-    if (path.endsWith(QLatin1Char('/')) && !native.endsWith('/'))
-        native += '/';
-    return native;
+    return resolvedPath(path);
 }
 
 QString readablePath(const QString &path)
 {
-    QByteArray prefix;
-    const QList<QByteArray> components = nativeComponents(path, &prefix);
-    QStringList names;
-    for (const QByteArray &component : components)
-        names.append(decodeFileName(component));
-    QString readable = QFile::decodeName(prefix) + names.join(QLatin1Char('/'));
-    if (path.endsWith(QLatin1Char('/')) && !readable.endsWith(QLatin1Char('/')))
-        readable += QLatin1Char('/');
-    return readable;
+    return decodeFilePath(resolvedPath(path));
 }
 
 QList<DirectoryEntry> directoryEntries(const QString &dir)

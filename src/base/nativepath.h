@@ -11,6 +11,9 @@
 // The name's bytes as UTF-8 when they are valid UTF-8, else as GBK.
 QString decodeFileName(const QByteArray &raw);
 
+// Each component of a raw path decoded on its own by decodeFileName.
+QString decodeFilePath(const QByteArray &raw);
+
 // The bytes that name path on disk. A component that does not exist under its UTF-8 bytes is
 // the entry of its directory whose name reads the same (by decodeFileName, or as Qt's own
 // lists show it); one that matches nothing stays as UTF-8, so the path names nothing.

@@ -34,6 +34,9 @@ Q_SIGNALS:
     // A navigation or a written page has finished loading.
     void loadFinished(bool ok);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void writeNow(const QString &html);
 

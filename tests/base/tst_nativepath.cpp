@@ -1,3 +1,4 @@
+#include "base/apperror.h"
 #include "base/filesystem.h"
 #include "base/nativepath.h"
 
@@ -38,6 +39,14 @@ class TestNativePath final : public QObject
     QByteArray m_root;
 
 private Q_SLOTS:
+    void cleanupTestCase()
+    {
+        // QTemporaryDir cannot reach names that are no UTF-8 to remove them.
+        QCOMPARE(::unlink((m_root + '/' + GbkNovels + '/' + GbkChapter + ".txt").constData()), 0);
+        QCOMPARE(::unlink((m_root + '/' + GbkNovels + "/plain.txt").constData()), 0);
+        QCOMPARE(::rmdir((m_root + '/' + GbkNovels).constData()), 0);
+    }
+
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
@@ -133,6 +142,59 @@ private Q_SLOTS:
                             {QStringLiteral("*.TXT")}),
                  QStringList({QStringLiteral("plain.txt"), QStringLiteral("第一章.txt")}));
         QCOMPARE(entryNames(m_dir.path(), QDir::Files), QStringList());
+    }
+
+    void takesTheFirstArgumentAsAFullPath_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no argument names no file") << QByteArrayList{"kavrintxt"} << QString();
+        QTest::newRow("an absolute path stays")
+            << QByteArrayList{"kavrintxt", "/books/a.txt"} << QStringLiteral("/books/a.txt");
+        QTest::newRow("a relative path is taken from the working directory")
+            << QByteArrayList{"kavrintxt", "sub/../a.txt"} << QStringLiteral("@/a.txt");
+        QTest::newRow("only the first argument counts")
+            << QByteArrayList{"kavrintxt", "/a.txt", "/b.txt"} << QStringLiteral("/a.txt");
+        QTest::newRow("GBK bytes are read as GBK, each component on its own")
+            << QByteArrayList{"kavrintxt", "/utf8 小说/" + GbkChapter + ".txt"}
+            << QStringLiteral("/utf8 小说/第一章.txt");
+    }
+    void takesTheFirstArgumentAsAFullPath()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QString, file);
+        std::vector<const char *> argv;
+        for (const QByteArray &argument : arguments)
+            argv.push_back(argument.constData());
+        file.replace(QLatin1Char('@'), QDir::currentPath());
+        QCOMPARE(fileArgument(int(argv.size()), argv.data()), file);
+    }
+
+    void refusesWhatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a GBK-named file can be read")
+            << QStringLiteral("/长篇/第一章.txt") << QString();
+        QTest::newRow("a missing file")
+            << QStringLiteral("/长篇/第九章.txt") << QStringLiteral("找不到文件");
+        QTest::newRow("a folder") << QStringLiteral("/长篇") << QStringLiteral("这是文件夹");
+        QTest::newRow("a file standing where a folder must be")
+            << QStringLiteral("/长篇/plain.txt/x.txt") << QStringLiteral("找不到文件");
+    }
+    void refusesWhatCannotBeRead()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, refusal);
+        const QString full = m_dir.path() + path;
+        try {
+            requireReadableFile(full);
+            QVERIFY2(refusal.isEmpty(), "accepted");
+        } catch (const AppError &error) {
+            QVERIFY2(!refusal.isEmpty() && error.message().startsWith(refusal) &&
+                         error.message().endsWith(full),
+                     qPrintable(error.message()));
+        }
     }
 
     void entersGbkFolder()
