@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/heldkeys.h"
 #include "app/readerstate.h"
 #include "pages/rendersettings.h"
 
@@ -17,6 +18,7 @@ class QDialog;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QKeyEvent;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -98,6 +100,7 @@ private:
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;
+    void turnPage(const QKeyEvent *key, void (Form1::*turn)());
     bool openStartFile();
     void openDroppedFile(const QString &file);
     void reopenLastFile(const ConfigFile &config);
@@ -108,6 +111,7 @@ private:
     ReaderState m_state;
     RenderSettings m_settings;
     bool m_shownOnce = false;
+    HeldKeys m_heldKeys;
 
     QWidget *m_panel4 = nullptr;
     SidebarSplitter *m_splitter1 = nullptr;
