@@ -1,5 +1,4 @@
 #include "app/form1.h"
-#include "base/nativepath.h"
 #include "promo/promostrip.h"
 #include "widgets/browserview.h"
 #include "widgets/directorylist.h"
@@ -70,8 +69,7 @@ void Form1::ToolButton2Click()
     if (chosen.isEmpty())
         return;
     m_state.CurrentPage = 1;
-    // The dialog shows a GBK name as Qt decodes it; the reader records it as the sidebar does.
-    ShowPage(readablePath(chosen.first()), 1);
+    ShowPage(chosen.first(), 1);
 }
 
 void Form1::ToolButton3Click()

@@ -50,7 +50,7 @@ std::optional<QByteArray> matchingEntry(const QByteArray &dir, const QString &na
 {
     std::optional<QByteArray> found;
     forEachRawName(dir, [&](const QByteArray &raw) {
-        if (decodeFileName(raw) == name || QFile::decodeName(raw) == name)
+        if (decodeFileName(raw) == name)
             found = raw;
         return found.has_value();
     });
@@ -106,11 +106,6 @@ QByteArray nativePath(const QString &path)
     if (path.isEmpty() || exists(direct))
         return direct;
     return resolvedPath(path);
-}
-
-QString readablePath(const QString &path)
-{
-    return decodeFilePath(resolvedPath(path));
 }
 
 QList<DirectoryEntry> directoryEntries(const QString &dir)

@@ -15,12 +15,9 @@ QString decodeFileName(const QByteArray &raw);
 QString decodeFilePath(const QByteArray &raw);
 
 // The bytes that name path on disk. A component that does not exist under its UTF-8 bytes is
-// the entry of its directory whose name reads the same (by decodeFileName, or as Qt's own
-// lists show it); one that matches nothing stays as UTF-8, so the path names nothing.
+// the entry of its directory whose decoded name reads the same; one that matches nothing stays
+// as UTF-8, so the path names nothing.
 QByteArray nativePath(const QString &path);
-
-// path with each existing component as decodeFileName reads its bytes on disk.
-QString readablePath(const QString &path);
 
 struct DirectoryEntry
 {

@@ -1,9 +1,12 @@
 #include "readerfixture.h"
 #include "support/errorboxes.h"
+#include "support/modaldialogs.h"
 #include "support/testmain.h"
 #include "widgets/directorylist.h"
 #include "widgets/maskedfilelist.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <fcntl.h>
@@ -108,6 +111,22 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts().size(), opens ? 0 : 1);
         if (!opens)
             QVERIFY2(boxes.texts().first().contains(file), qPrintable(boxes.texts().first()));
+    }
+
+    void theOpenDialogOpensATypedGbkNameByItsChineseName()
+    {
+        Form1 &window = m_reader->start();
+        const auto watch = whenModal<QFileDialog>([&](QFileDialog *) {
+            auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(edit);
+            edit->setText(gbkChapter());
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        window.ToolButton2Click();
+        QCOMPARE(m_reader->title(), gbkChapter());
+        QCOMPARE(m_reader->config(ConfigKeys::File), gbkChapter());
+        QCOMPARE(m_reader->waitForPage(QStringLiteral("gbk chapter\r\n")),
+                 ReaderFixture::shownForm(QStringLiteral("gbk chapter\r\n")));
     }
 
     void aDroppedLocalFileOpensAsTheOpenCommandDoes_data()

@@ -105,17 +105,6 @@ private Q_SLOTS:
         QCOMPARE(nativePath(m_dir.path() + path), m_root + native);
     }
 
-    void readsBackWhatQtShows()
-    {
-        // Qt's own lists (the file dialog) show GBK bytes as replacement characters.
-        const QString shownByQt = m_dir.path() + QLatin1Char('/') + QFile::decodeName(GbkNovels) +
-                                  QLatin1Char('/') + QFile::decodeName(GbkChapter + ".txt");
-        QCOMPARE(nativePath(shownByQt), m_root + '/' + GbkNovels + '/' + GbkChapter + ".txt");
-        QCOMPARE(readablePath(shownByQt), m_dir.path() + QStringLiteral("/长篇/第一章.txt"));
-        const QString plain = m_dir.path() + QStringLiteral("/utf8 小说/第二章.txt");
-        QCOMPARE(readablePath(plain), plain);
-    }
-
     void testsKinds_data()
     {
         QTest::addColumn<QString>("path");
