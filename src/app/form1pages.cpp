@@ -2,7 +2,7 @@
 #include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
 #include "settings/configfile.h"
-#include "settings/configkeys.h"
+#include "settings/recentbooks.h"
 #include "widgets/browserview.h"
 #include "widgets/windowcaption.h"
 
@@ -10,8 +10,7 @@ void Form1::ShowPage(const QString &file, qint32 page)
 {
     {
         ConfigFile config(configPath());
-        writeKey(config, ConfigKeys::File, file);
-        writeKey(config, ConfigKeys::Page, QString::number(page));
+        recordPosition(config, file, page, namesExistingFile(file));
     }
     if (!namesExistingFile(file))
         return;
