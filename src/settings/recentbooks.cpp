@@ -17,15 +17,20 @@ QString pageKey(qsizetype index)
     return QStringLiteral("Page%1").arg(index + 1);
 }
 
-// The whole list, emptied entries included, so that a shorter list leaves no old entry behind.
-QList<ConfigWrite> listWrites(const QList<RecentBook> &books)
+// The list's entries, and emptied ones where the file held more, so that none is left behind.
+QList<ConfigWrite> listWrites(const QList<RecentBook> &books, const ConfigFile::Snapshot &before)
 {
     QList<ConfigWrite> writes;
     for (qsizetype i = 0; i < MaxRecentBooks; ++i) {
-        const bool used = i < books.size();
-        writes.append({RecentSection, fileKey(i), used ? books[i].file : QString()});
-        writes.append(
-            {RecentSection, pageKey(i), used ? QString::number(books[i].page) : QString()});
+        if (i < books.size()) {
+            writes.append({RecentSection, fileKey(i), books[i].file});
+            writes.append({RecentSection, pageKey(i), QString::number(books[i].page)});
+            continue;
+        }
+        for (const QString &key : {fileKey(i), pageKey(i)}) {
+            if (!before.value(RecentSection, key, QString()).isEmpty())
+                writes.append({RecentSection, key, QString()});
+        }
     }
     return writes;
 }
@@ -63,7 +68,7 @@ void recordPosition(ConfigFile &config, const QString &file, qint32 page, bool f
         if (found) {
             QList<RecentBook> books = without(readRecentBooks(snapshot), file);
             books.prepend({file, page});
-            writes += listWrites(books.mid(0, MaxRecentBooks));
+            writes += listWrites(books.mid(0, MaxRecentBooks), snapshot);
         }
         return writes;
     });
@@ -74,6 +79,6 @@ void forgetRecentBook(ConfigFile &config, const QString &file)
     config.update([&](const ConfigFile::Snapshot &snapshot) {
         const QList<RecentBook> books = readRecentBooks(snapshot);
         const QList<RecentBook> kept = without(books, file);
-        return kept.size() == books.size() ? QList<ConfigWrite>() : listWrites(kept);
+        return kept.size() == books.size() ? QList<ConfigWrite>() : listWrites(kept, snapshot);
     });
 }
