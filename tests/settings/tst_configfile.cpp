@@ -1,6 +1,7 @@
 #include "base/apperror.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,18 +13,6 @@ namespace {
 
 const QString Section = QStringLiteral("Config");
 const QString Absent = QStringLiteral("<default>");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 ino_t inodeOf(const QString &path)
 {

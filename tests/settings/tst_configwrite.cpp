@@ -1,6 +1,7 @@
 #include "base/apperror.h"
 #include "settings/configfile.h"
 #include "settings/filereplace.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,18 +22,6 @@ const QString Section = QStringLiteral("Config");
 QByteArray oldContent()
 {
     return "[Config]\nWords=5\nPadding=" + QByteArray(10000, 'p') + '\n';
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Writes to the file until the filesystem refuses another byte; the size written.

@@ -2,24 +2,13 @@
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "settings/recentbooks.h"
+#include "support/filebytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // "name:page" shows a found book, "?name:page" one that is not found, "-name" forgets it.
 void runStep(ConfigFile &config, const QString &step)

@@ -1,4 +1,5 @@
 #include "settings/configfile.h"
+#include "support/filebytes.h"
 #include "widgets/dialogfolderwatch.h"
 
 #include <QDir>
@@ -26,12 +27,6 @@ bool watched(const QString &folder)
             return true;
     }
     return false;
-}
-
-[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 int listedRows(QFileDialog &dialog)
