@@ -17,20 +17,22 @@ QString pageKey(qsizetype index)
     return QStringLiteral("Page%1").arg(index + 1);
 }
 
-// The list's entries, and emptied ones where the file held more, so that none is left behind.
+// The entries that differ from what the file holds, and emptied ones where it held more, so
+// that a page turn rewrites one line of the list and no old entry is left behind.
 QList<ConfigWrite> listWrites(const QList<RecentBook> &books, const ConfigFile::Snapshot &before)
 {
+    // No stored value holds a line break, so this stands for an absent key.
+    static const QString Absent = QStringLiteral("\n");
     QList<ConfigWrite> writes;
+    const auto write = [&](const QString &key, const QString &value) {
+        const QString stored = before.value(RecentSection, key, Absent);
+        if (stored != value && !(value.isEmpty() && stored == Absent))
+            writes.append({RecentSection, key, value});
+    };
     for (qsizetype i = 0; i < MaxRecentBooks; ++i) {
-        if (i < books.size()) {
-            writes.append({RecentSection, fileKey(i), books[i].file});
-            writes.append({RecentSection, pageKey(i), QString::number(books[i].page)});
-            continue;
-        }
-        for (const QString &key : {fileKey(i), pageKey(i)}) {
-            if (!before.value(RecentSection, key, QString()).isEmpty())
-                writes.append({RecentSection, key, QString()});
-        }
+        const bool used = i < books.size();
+        write(fileKey(i), used ? books[i].file : QString());
+        write(pageKey(i), used ? QString::number(books[i].page) : QString());
     }
     return writes;
 }

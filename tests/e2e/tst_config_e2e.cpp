@@ -18,10 +18,11 @@ constexpr int ScreenTimeout = 30000;
 class SmallFilesystem final
 {
 public:
-    bool mount(const QString &folder, const char *size)
+    bool mount(const QString &folder, qint64 bytes)
     {
         m_folder = QFile::encodeName(folder);
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, size) == 0;
+        const QByteArray size = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, size.constData()) == 0;
         return m_mounted;
     }
     ~SmallFilesystem()
@@ -34,6 +35,15 @@ private:
     QByteArray m_folder;
     bool m_mounted = false;
 };
+
+qint64 treeSize(const QString &folder)
+{
+    qint64 size = 0;
+    for (const QFileInfo &entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        size += entry.isDir() ? treeSize(entry.filePath()) : entry.size();
+    return size;
+}
 
 // Copies a folder's files and sub-folders, keeping their permissions.
 bool copyTree(const QString &from, const QString &to)
@@ -83,7 +93,8 @@ private Q_SLOTS:
         QVERIFY(QDir().rename(app.app(), built));
         QVERIFY(QDir().mkpath(app.app()));
         SmallFilesystem small;
-        if (!small.mount(app.app(), "size=2m"))
+        // Room for the program and 2 MB more, as the disk the fault was first seen on.
+        if (!small.mount(app.app(), treeSize(built) + (2 << 20)))
             QSKIP("no tmpfs can be mounted here; tests/settings checks full disks through the "
                   "write calls");
         QVERIFY(copyTree(built, app.app()));
