@@ -12,6 +12,7 @@ void Form1::ShowPage(const QString &file, qint32 page)
         ConfigFile config(configPath());
         recordPosition(config, file, page, namesExistingFile(file));
     }
+    // Tested again after the write, which may have made the very file asked for.
     if (!namesExistingFile(file))
         return;
     const TextPage text = loadPage(file, page, m_state.WordsPerPage);
