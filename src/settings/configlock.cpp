@@ -49,6 +49,12 @@ bool ConfigLock::lock(int timeoutMs)
         }
         const int error = errno;
         ::close(fd);
+        // A filesystem that keeps no locks cannot share the file safely anyway; writing goes on
+        // as it did before there was a lock.
+        if (error == ENOLCK || error == EOPNOTSUPP) {
+            ::unlink(m_path.constData());
+            return true;
+        }
         if ((error != EWOULDBLOCK && error != EINTR) || deadline.hasExpired())
             return false;
         QThread::msleep(sleepMs);
