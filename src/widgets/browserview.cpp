@@ -182,6 +182,14 @@ void BrowserView::readBodyMarkup(std::function<void(const QString &)> answer)
     });
 }
 
+void BrowserView::endPressKeptFromPage()
+{
+    static const QString script = QStringLiteral(
+        "(function(){var t=document.body||document.documentElement;if(t)t.dispatchEvent("
+        "new MouseEvent('mouseup',{bubbles:true,cancelable:true,view:window,button:2}));})()");
+    m_view->page()->runJavaScript(script);
+}
+
 QWidget *BrowserView::viewWindow() const
 {
     return m_view;
