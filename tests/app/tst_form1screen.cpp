@@ -1,4 +1,5 @@
 #include "readerfixture.h"
+#include "support/glyphwidths.h"
 #include "support/testmain.h"
 
 #include <QLabel>
@@ -17,21 +18,6 @@ QByteArray novel(int lines)
     for (int line = 0; line < lines; ++line)
         text += QStringLiteral("第%1行　天地玄黄宇宙洪荒日月盈昃辰宿列张\r\n").arg(line + 1);
     return text.toUtf8();
-}
-
-// The rendered width of each of the first count characters of the page's pre block.
-QString characterWidths(int count)
-{
-    return QStringLiteral(R"JS((function () {
-    var text = document.querySelector('pre').firstChild, range = document.createRange(), widths = [];
-    for (var i = 0; i < %1; ++i) {
-        range.setStart(text, i);
-        range.setEnd(text, i + 1);
-        widths.push(range.getBoundingClientRect().width);
-    }
-    return widths;
-})())JS")
-        .arg(count);
 }
 
 const QString ScrollY = QStringLiteral("window.scrollY");
@@ -111,16 +97,12 @@ private Q_SLOTS:
         QVERIFY(m_reader->writeFile(QStringLiteral("books/quotes.txt"), text.toUtf8()));
         m_reader->window().ShowPage(m_reader->path(QStringLiteral("books/quotes.txt")), 1);
         QCOMPARE(m_reader->waitForPage(text + QLatin1Char('\n')), text + QLatin1Char('\n'));
-        const QVariantList widths = evalJs(view(), characterWidths(int(text.size()))).toList();
-        QCOMPARE(widths.size(), text.size());
-        const double chinese = widths[0].toDouble();
-        QVERIFY2(chinese > 13 && chinese < 15, qPrintable(QString::number(chinese)));
-        for (qsizetype i = 1; i < text.size(); ++i)
-            QVERIFY2(qAbs(widths[i].toDouble() - chinese) < 0.5,
-                     qPrintable(QStringLiteral("%1 is %2 px wide against %3 for 中")
-                                    .arg(text[i])
-                                    .arg(widths[i].toDouble())
-                                    .arg(chinese)));
+        const QVariantList widths =
+            characterWidths(view(), QStringLiteral("pre"), int(text.size()));
+        QVERIFY2(!widths.isEmpty() && widths[0].toDouble() > 13 && widths[0].toDouble() < 15,
+                 "中 is not 14 px wide at 14px");
+        const QStringList faults = narrowerThanTheFirst(text, widths);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
     }
 
     // The rig sees a drag: moving the pointer up with the left button held scrolls the text up.

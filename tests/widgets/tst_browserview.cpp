@@ -1,3 +1,4 @@
+#include "support/glyphwidths.h"
 #include "support/httpserver.h"
 #include "support/webview.h"
 #include "widgets/browserview.h"
@@ -19,17 +20,6 @@ QString tallPage(const QString &mark)
     return QStringLiteral("<html><body><pre id=t>") + lines +
            QStringLiteral("</pre></body></html>");
 }
-
-// The rendered width of each character of the element #t's text.
-const char CharacterWidths[] = R"JS((function () {
-    var text = document.getElementById('t').firstChild, range = document.createRange(), widths = [];
-    for (var i = 0; i < text.length; ++i) {
-        range.setStart(text, i);
-        range.setEnd(text, i + 1);
-        widths.push(range.getBoundingClientRect().width);
-    }
-    return widths;
-})())JS";
 
 } // namespace
 
@@ -127,16 +117,11 @@ private Q_SLOTS:
                           QStringLiteral("</body></html>"));
         QWidget *view = m_view->viewWindow();
         QVERIFY(waitForJs(view, QStringLiteral("!!document.getElementById('t')"), true).toBool());
-        const QVariantList widths = evalJs(view, QString::fromLatin1(CharacterWidths)).toList();
-        QCOMPARE(widths.size(), text.size());
-        const double chinese = widths[0].toDouble();
-        QVERIFY2(chinese > 13 && chinese < 15, qPrintable(QString::number(chinese)));
-        for (qsizetype i = 1; i < text.size(); ++i)
-            QVERIFY2(qAbs(widths[i].toDouble() - chinese) < 0.5,
-                     qPrintable(QStringLiteral("%1 is %2 px wide against %3 for 中")
-                                    .arg(text[i])
-                                    .arg(widths[i].toDouble())
-                                    .arg(chinese)));
+        const QVariantList widths = characterWidths(view, QStringLiteral("#t"), int(text.size()));
+        QVERIFY2(!widths.isEmpty() && widths[0].toDouble() > 13 && widths[0].toDouble() < 15,
+                 "中 is not 14 px wide at 14px");
+        const QStringList faults = narrowerThanTheFirst(text, widths);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
     }
 
     void theEnginesOwnPagesSpeakChinese()
