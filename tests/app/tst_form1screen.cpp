@@ -1,5 +1,6 @@
 #include "readerfixture.h"
 #include "support/glyphwidths.h"
+#include "support/httpserver.h"
 #include "support/testmain.h"
 
 #include <QLabel>
@@ -151,6 +152,36 @@ private Q_SLOTS:
         QVERIFY(waitForMoves(2));
         QCOMPARE(evalJs(view(), ScrollY).toInt(), 300);
         QCOMPARE(evalJs(view(), QStringLiteral("document.body.style.cursor")), QVariant(QString()));
+    }
+
+    // The strip's page gets the same word that the right button is up.
+    void aRightClickInTheStripEndsThePressInItsPage()
+    {
+        HttpServer server;
+        QVERIFY(server.isListening());
+        server.setPage(QStringLiteral("/PushInfo/S/Line/"),
+                       "<html><body style='margin:0;height:100vh' "
+                       "onmouseup=\"document.title='up '+event.button\"><p>广告</p><!--显示成功-->"
+                       "</body></html>");
+        ReaderFixture reader;
+        reader.vendorUrl = server.url();
+        Form1 &window = reader.start();
+        QWidget *strip = window.ad()->viewWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>(QStringLiteral("pad"))->isVisible(),
+                                 20000);
+        QVERIFY(waitForJs(strip, QStringLiteral("document.readyState"),
+                          QStringLiteral("complete")) == QVariant(QStringLiteral("complete")));
+        bool menuSeen = false;
+        QTimer::singleShot(300, [&] {
+            menuSeen = QApplication::activePopupWidget() == window.popupMenu();
+            window.popupMenu()->close();
+        });
+        const QPoint centre = strip->mapTo(&window, strip->rect().center());
+        QTest::mousePress(window.windowHandle(), Qt::RightButton, {}, centre);
+        QTest::mouseRelease(window.windowHandle(), Qt::RightButton, {}, centre);
+        QTRY_VERIFY(menuSeen);
+        QCOMPARE(waitForJs(strip, QStringLiteral("document.title"), QStringLiteral("up 2")),
+                 QVariant(QStringLiteral("up 2")));
     }
 
     void labelsShowTheirWholeText_data()
