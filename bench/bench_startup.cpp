@@ -127,7 +127,7 @@ void measureLargePage(Form1 &window, QWebEngineView *view)
     constexpr int Characters = 4 * 1000 * 1000;
     std::vector<double> handOvers;
     std::vector<double> shown;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         QString text(Characters, QChar(0x4E00 + round));
         for (int at = 40; at + 1 < Characters; at += 42) {
             text[at] = QLatin1Char('\r');
@@ -143,8 +143,10 @@ void measureLargePage(Form1 &window, QWebEngineView *view)
                   [&](const QVariant &start) { return start.toString() != before; });
         shown.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::printf("a page of %d characters: handed to the engine in %.1f ms, shown after %.0f ms\n",
-                Characters, median(handOvers), median(shown));
+    const auto [fastest, slowest] = std::minmax_element(shown.begin(), shown.end());
+    std::printf("a page of %d characters: handed to the engine in %.1f ms, shown after %.0f ms "
+                "(median of %zu, %.0f to %.0f)\n",
+                Characters, median(handOvers), median(shown), shown.size(), *fastest, *slowest);
 }
 
 void measurePageTurn()
