@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -89,6 +90,44 @@ private Q_SLOTS:
         QCOMPARE(app.config(QStringLiteral("File")).value_or(QString()), shown);
         QCOMPARE(app.config(QStringLiteral("Page")).value_or(QString()),
                  opened.isEmpty() ? QStringLiteral("4") : QStringLiteral("1"));
+    }
+
+    void aFileDraggedFromAnotherProgramOpensOnTheReadingView()
+    {
+        AppDirectory app;
+        VirtualDisplay display;
+        QString error;
+        QVERIFY2(app.create(true, &error) && display.start(&error), qPrintable(error));
+        const QString book = app.path(QStringLiteral("books/拖进来的书.txt"));
+        QVERIFY(writeText(book, "dropped book"));
+        ReaderProcess reader(display);
+        QVERIFY2(reader.start(app, ReaderProcess::Network::Host, &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.title(), app.app() + QStringLiteral("About.txt"),
+                                  StartTimeout);
+
+        GuardedProcess source;
+        QVERIFY2(source.start(QStringLiteral(KAVRIN_DRAG_SOURCE),
+                              {QUrl::fromLocalFile(book).toString()}, display.environment(),
+                              &error),
+                 qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(!display.visibleWindows(source.pid()).isEmpty(), StartTimeout);
+        // Pressed on the source, then moved in steps onto the middle of the reading view.
+        const QRect window = display.geometry(reader.window());
+        const QPoint from(100, 100);
+        const QPoint to = window.topLeft() + QPoint(174 + 330, 30 + 236);
+        display.xdotool({QStringLiteral("mousemove"), QString::number(from.x()),
+                         QString::number(from.y()), QStringLiteral("mousedown"),
+                         QStringLiteral("1")});
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + (to - from) * step / 10;
+            display.xdotool(
+                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(50);
+        }
+        display.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTRY_COMPARE_WITH_TIMEOUT(reader.title(), book, StartTimeout);
+        QCOMPARE(app.config(QStringLiteral("File")), book);
+        QCOMPARE(app.config(QStringLiteral("Page")), QStringLiteral("1"));
     }
 
     void theFirstGeometryFitsTheScreen_data()
