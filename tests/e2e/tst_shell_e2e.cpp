@@ -106,9 +106,10 @@ private Q_SLOTS:
                                   StartTimeout);
 
         GuardedProcess source;
+        QProcessEnvironment environment = display.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         QVERIFY2(source.start(QStringLiteral(KAVRIN_DRAG_SOURCE),
-                              {QUrl::fromLocalFile(book).toString()}, display.environment(),
-                              &error),
+                              {QUrl::fromLocalFile(book).toString()}, environment, &error),
                  qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(!display.visibleWindows(source.pid()).isEmpty(), StartTimeout);
         // Pressed on the source, then moved in steps onto the middle of the reading view.
