@@ -43,20 +43,25 @@ class TestShellE2E final : public QObject
 private Q_SLOTS:
     void aFileArgumentOpensInPlaceOfTheLastFile_data()
     {
+        QTest::addColumn<QStringList>("before");
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("an absolute path opens at page 1") << "@/books/第一本.txt"
+        QTest::newRow("an absolute path opens at page 1") << QStringList() << "@/books/第一本.txt"
                                                           << "books/第一本.txt";
         QTest::newRow("a relative path is taken from the working directory")
-            << "books/../books/第一本.txt"
+            << QStringList() << "books/../books/第一本.txt"
+            << "books/第一本.txt";
+        QTest::newRow("Qt's own options before it are Qt's")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion")} << "books/第一本.txt"
             << "books/第一本.txt";
         QTest::newRow("a missing file is reported and the last file comes back")
-            << "books/没有.txt" << QString();
+            << QStringList() << "books/没有.txt" << QString();
         QTest::newRow("a directory is reported and the last file comes back")
-            << "books" << QString();
+            << QStringList() << "books" << QString();
     }
     void aFileArgumentOpensInPlaceOfTheLastFile()
     {
+        QFETCH(QStringList, before);
         QFETCH(QString, argument);
         QFETCH(QString, opened);
         AppDirectory app;
@@ -71,7 +76,7 @@ private Q_SLOTS:
         argument.replace(QLatin1Char('@'), app.path(QString()).chopped(1));
 
         ReaderProcess reader(display);
-        QVERIFY2(reader.start(app, ReaderProcess::Network::Host, &error, {argument}),
+        QVERIFY2(reader.start(app, ReaderProcess::Network::Host, &error, before << argument),
                  qPrintable(error));
         const qint64 pid = reader.process().processId();
         if (opened.isEmpty()) {
