@@ -1,5 +1,9 @@
 #include "widgets/browserview.h"
 
+#include "widgets/errorbox.h"
+#include "widgets/rendererguard.h"
+#include "widgets/vendorpage.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVBoxLayout>
@@ -49,9 +53,14 @@ QString jsStringLiteral(const QString &text)
 
 } // namespace
 
-BrowserView::BrowserView(QString appDir, QWidget *parent)
+BrowserView::BrowserView(QString appDir, QWidget *parent, Source source)
     : QWidget(parent), m_appDir(std::move(appDir)), m_view(new QWebEngineView(this))
 {
+    // First of all: the settings below belong to the page.
+    if (source == Source::Network) {
+        m_view->setPage(new VendorPage(m_view));
+        new RendererGuard(m_view->page());
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -62,6 +71,12 @@ BrowserView::BrowserView(QString appDir, QWidget *parent)
     m_view->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        // The load that a dead renderer broke off ends before the blank one starts.
+        if (m_recovery == Recovery::Queued) {
+            Q_EMIT loadFinished(ok);
+            return;
+        }
+        m_recovery = Recovery::None;
         m_loading = false;
         if (m_hasPendingPage) {
             m_hasPendingPage = false;
@@ -69,12 +84,15 @@ BrowserView::BrowserView(QString appDir, QWidget *parent)
         }
         Q_EMIT loadFinished(ok);
     });
+    connect(m_view, &QWebEngineView::renderProcessTerminated, this, &BrowserView::rendererEnded);
 }
 
 void BrowserView::Navigate(const QString &url)
 {
     m_hasPendingPage = false;
     m_pendingPage.clear();
+    m_recovery = Recovery::None;
+    m_rendererLost = false;
     m_loading = true;
     if (url == QLatin1String("about:blank"))
         m_view->setHtml(QString(), QUrl::fromLocalFile(m_appDir));
@@ -84,12 +102,19 @@ void BrowserView::Navigate(const QString &url)
 
 void BrowserView::writePage(const QString &html)
 {
+    if (holdWhileRendererIsDown(html))
+        return;
     if (m_loading) {
-        m_pendingPage = html;
-        m_hasPendingPage = true;
+        hold(html);
         return;
     }
     writeNow(html);
+}
+
+void BrowserView::hold(const QString &html)
+{
+    m_pendingPage = html;
+    m_hasPendingPage = true;
 }
 
 void BrowserView::writeNow(const QString &html)
@@ -105,6 +130,48 @@ void BrowserView::readBodyMarkup(std::function<void(const QString &)> answer)
     m_view->page()->runJavaScript(script, [answer = std::move(answer)](const QVariant &result) {
         answer(result.typeId() == QMetaType::QString ? result.toString() : QString());
     });
+}
+
+// A dead renderer leaves no document to write into, so the view takes a blank one again, once:
+// a renderer that dies again at once stays dead until the next page asks for one.
+void BrowserView::rendererEnded()
+{
+    if (m_recovery == Recovery::None) {
+        m_recovery = Recovery::Queued;
+        QMetaObject::invokeMethod(this, &BrowserView::recoverRenderer, Qt::QueuedConnection);
+        return;
+    }
+    if (m_recovery == Recovery::Queued)
+        return;
+    m_recovery = Recovery::None;
+    m_rendererLost = true;
+    m_loading = false;
+    if (!std::exchange(m_hasPendingPage, false))
+        return;
+    m_pendingPage.clear();
+    guarded([] { throw AppError(QStringLiteral("页面无法显示：浏览器的渲染进程已退出")); });
+}
+
+void BrowserView::recoverRenderer()
+{
+    if (m_recovery != Recovery::Queued)
+        return;
+    m_recovery = Recovery::Loading;
+    m_loading = true;
+    m_view->setHtml(QString(), QUrl::fromLocalFile(m_appDir));
+}
+
+// Held pages are written once the blank document has loaded again.
+bool BrowserView::holdWhileRendererIsDown(const QString &html)
+{
+    if (m_recovery == Recovery::None && !m_rendererLost)
+        return false;
+    hold(html);
+    if (std::exchange(m_rendererLost, false)) {
+        m_recovery = Recovery::Queued;
+        recoverRenderer();
+    }
+    return true;
 }
 
 QWidget *BrowserView::viewWindow() const
