@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -149,7 +150,10 @@ void BrowserView::rendererEnded()
     if (!std::exchange(m_hasPendingPage, false))
         return;
     m_pendingPage.clear();
-    guarded([] { throw AppError(QStringLiteral("页面无法显示：浏览器的渲染进程已退出")); });
+    // Told from the event loop: a modal box must not run inside the engine's own callback.
+    QTimer::singleShot(0, this, [] {
+        guarded([] { throw AppError(QStringLiteral("页面无法显示：浏览器的渲染进程已退出")); });
+    });
 }
 
 void BrowserView::recoverRenderer()
