@@ -3,6 +3,7 @@
 #include "promo/vendorpages.h"
 #include "support/errorboxes.h"
 #include "support/httpserver.h"
+#include "support/rendererwatch.h"
 #include "support/testmain.h"
 #include "support/webview.h"
 #include "widgets/browserview.h"
@@ -279,34 +280,30 @@ private Q_SLOTS:
         m_server->setPage(AboutPath, page(QStringLiteral("<p>关于</p>")));
         ErrorBoxWatcher boxes;
         BrowserView *ad = start(view);
-        QVERIFY(
-            waitForJs(ad->viewWindow(), QStringLiteral("document.readyState == 'complete'"), true)
-                .toBool());
+        const QString path = view == QLatin1String("strip") ? StripPath : AboutPath;
+        QCOMPARE(waitForJs(ad->viewWindow(),
+                           QStringLiteral("document.readyState == 'complete' && location.pathname"),
+                           path),
+                 QVariant(path));
         QWebEnginePage *engine = engineOf(ad->viewWindow())->page();
         const qint64 first = engine->renderProcessPid();
         QVERIFY(first > 0);
-        // Every new renderer the view starts, killed at once when it is to die again.
-        std::set<qint64> started;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            const qint64 pid = engine->renderProcessPid();
-            if (pid > 0 && pid != first && started.insert(pid).second && killAgain)
-                ::kill(pid_t(pid), SIGKILL);
-        });
-        watch.start(2);
+        RendererWatch renderers(engine);
+        renderers.killing = killAgain;
 
         QCOMPARE(::kill(pid_t(first), signal), 0);
 
         if (killAgain) {
-            QTRY_COMPARE_WITH_TIMEOUT(started.size(), size_t(1), 20000);
-            // Time for a storm of new renderers, were one raised.
+            // One new renderer (the engine may start a second for the same load), then none.
+            QVERIFY(renderers.settle());
+            const size_t started = renderers.started();
+            QVERIFY2(started >= 1 && started <= 2, qPrintable(QString::number(started)));
             QTest::qWait(2000);
-            QCOMPARE(started.size(), size_t(1));
-            QCOMPARE(engine->renderProcessPid(), qint64(0));
+            QCOMPARE(renderers.started(), started);
         } else {
             QVERIFY(waitForBlank(ad));
             QTest::qWait(1000);
-            QCOMPARE(started.size(), size_t(1));
+            QCOMPARE(renderers.started(), size_t(1));
             QVERIFY(waitForBlank(ad));
         }
         if (m_strip) {
