@@ -15,19 +15,19 @@ namespace {
 constexpr qint32 Words = 24;
 const QString LostPage = QStringLiteral("页面无法显示：浏览器的渲染进程已退出.");
 
-// Ten lines of ten characters with CR LF: 120 UTF-16 units, five full pages of 24 and an empty
-// sixth.
-QByteArray tenLines()
+// Five pages of 24 letters, each page of its own letter, and the empty sixth page that a text of
+// an exact multiple of the page size ends with.
+QByteArray fivePages()
 {
     QByteArray text;
-    for (char line = '0'; line <= '9'; ++line)
-        text += QByteArray(10, line) + "\r\n";
+    for (char letter = 'a'; letter <= 'e'; ++letter)
+        text += QByteArray(Words, letter);
     return text;
 }
 
 QString pageText(qint32 page)
 {
-    return QString::fromLatin1(tenLines().mid((page - 1) * Words, Words));
+    return QString(Words, QLatin1Char(char('a' + page - 1)));
 }
 
 QString statusOf(const Form1 &window)
@@ -46,7 +46,7 @@ private Q_SLOTS:
     {
         m_reader = std::make_unique<ReaderFixture>();
         const QString novel = m_reader->path(QStringLiteral("novel.txt"));
-        QVERIFY(m_reader->writeFile(QStringLiteral("novel.txt"), tenLines()));
+        QVERIFY(m_reader->writeFile(QStringLiteral("novel.txt"), fivePages()));
         QVERIFY(m_reader->writeConfig({QStringLiteral("Words=%1").arg(Words),
                                        QStringLiteral("File=") + novel, QStringLiteral("Page=1")}));
         m_reader->start();

@@ -118,8 +118,7 @@ private Q_SLOTS:
         const QByteArray body = page(
             QStringLiteral("<p>广告</p>") + Marker +
             QStringLiteral("<script>document.title = 'said ' + String(%1);</script>").arg(call));
-        m_server->setPage(StripPath, body);
-        m_server->setPage(AboutPath, body);
+        serve(body);
         DialogWatcher dialogs;
         BrowserView *ad = start(view);
 
@@ -134,19 +133,13 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 1);
     }
 
-    void alertsWithoutEndLeaveTheProgramResponsive_data()
-    {
-        QTest::addColumn<QString>("view");
-        QTest::newRow("strip") << QStringLiteral("strip");
-        QTest::newRow("about") << QStringLiteral("about");
-    }
+    void alertsWithoutEndLeaveTheProgramResponsive_data() { addViewRows(); }
 
     void alertsWithoutEndLeaveTheProgramResponsive()
     {
         QFETCH(QString, view);
         const QByteArray body = page(QStringLiteral("<script>for(;;)alert('中奖了');</script>"));
-        m_server->setPage(StripPath, body);
-        m_server->setPage(AboutPath, body);
+        serve(body);
         DialogWatcher dialogs;
         start(view);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().size() == 1, 15000);
@@ -225,20 +218,14 @@ private Q_SLOTS:
         QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'|')));
     }
 
-    void aLargeOrdinaryAnswerLoadsAsBefore_data()
-    {
-        QTest::addColumn<QString>("view");
-        QTest::newRow("strip") << QStringLiteral("strip");
-        QTest::newRow("about") << QStringLiteral("about");
-    }
+    void aLargeOrdinaryAnswerLoadsAsBefore_data() { addViewRows(); }
 
     void aLargeOrdinaryAnswerLoadsAsBefore()
     {
         QFETCH(QString, view);
         // About 1.5 MB of text, the marker after all of it.
         const QString text = QStringLiteral("<p>%1</p>").arg(QString(500000, QChar(0x4E2D)));
-        m_server->setPage(StripPath, page(text + Marker));
-        m_server->setPage(AboutPath, page(text + Marker));
+        serve(page(text + Marker));
         BrowserView *ad = start(view);
         const QString path = view == QLatin1String("strip") ? StripPath : AboutPath;
 
@@ -316,6 +303,16 @@ private Q_SLOTS:
     }
 
 private:
+    static void addViewRows()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("strip") << QStringLiteral("strip");
+        QTest::newRow("about") << QStringLiteral("about");
+    }
+
+    // Both vendor pages answer alike, whichever view asks.
+    void serve(const QByteArray &body) { serve(body); }
+
     // Builds the vendor view as the program does, and requests its page.
     BrowserView *start(const QString &view)
     {
