@@ -311,7 +311,11 @@ private:
     }
 
     // Both vendor pages answer alike, whichever view asks.
-    void serve(const QByteArray &body) { serve(body); }
+    void serve(const QByteArray &body)
+    {
+        m_server->setPage(StripPath, body);
+        m_server->setPage(AboutPath, body);
+    }
 
     // Builds the vendor view as the program does, and requests its page.
     BrowserView *start(const QString &view)
