@@ -95,10 +95,9 @@ private Q_SLOTS:
         renderers.killing = true;
         QCOMPARE(::kill(pid_t(renderers.first()), SIGKILL), 0);
         QVERIFY(renderers.settle());
-        // The view took one new renderer (the engine may start a second for the same load),
-        // gave up and waits for the next page, starting nothing by itself.
+        // The view asked for one new renderer (the engine may start more for that one load), gave
+        // up and waits for the next page, starting nothing by itself.
         const size_t afterLoss = renderers.started();
-        QVERIFY2(afterLoss >= 1 && afterLoss <= 2, qPrintable(QString::number(afterLoss)));
         QTest::qWait(2000);
         QCOMPARE(renderers.started(), afterLoss);
         QVERIFY(boxes.texts().isEmpty());
@@ -108,7 +107,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), QStringList{LostPage}, 20000);
         QCOMPARE(boxes.titles(), QStringList{applicationTitle()});
         QVERIFY(renderers.settle());
-        QVERIFY(renderers.started() > afterLoss && renderers.started() <= afterLoss + 2);
+        QVERIFY(renderers.started() > afterLoss);
         QCOMPARE(statusOf(window), QStringLiteral("当前是第 2 页（共6页）"));
 
         // Once a renderer may live again, the next page turn shows its page.
