@@ -57,6 +57,9 @@ public:
     // The targets (path and query) of all requests so far, in order of arrival.
     const QStringList &requests() const { return m_requests; }
 
+    // The header blocks of all requests so far (request line and header lines), in order.
+    const QList<QByteArray> &requestHeaders() const { return m_headers; }
+
     // Stops listening and drops every open connection.
     void stop()
     {
@@ -108,6 +111,7 @@ private:
             requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
         const QString path = QUrl(target).path();
         m_requests << target;
+        m_headers << header;
         ++m_counts[path];
         if (const auto stream = m_streams.constFind(path); stream != m_streams.constEnd()) {
             startStream(socket, *stream);
@@ -185,6 +189,7 @@ private:
     QHash<QString, Stream> m_streams;
     QHash<QString, int> m_counts;
     QStringList m_requests;
+    QList<QByteArray> m_headers;
     // Last, so its connections close before what they use is gone.
     QTcpServer m_server;
 };
