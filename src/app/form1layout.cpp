@@ -230,6 +230,7 @@ void Form1::buildPopupMenu()
     m_n4 = entry("N4", QStringLiteral("关于Kavrin(&A)"));
     m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N6"));
     m_n5 = entry("N5", QStringLiteral("退出系统(&Q)"));
+    buildRecentMenu();
 }
 
 void Form1::setStatusText(const QString &text)
