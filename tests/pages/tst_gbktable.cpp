@@ -61,7 +61,7 @@ private Q_SLOTS:
         QStringDecoder decoder("GBK");
         const QString expected = decoder.decode(bytes);
         QVERIFY(!decoder.hasError());
-        QCOMPARE(loadPage(path, 1, 0).text, expected);
+        QCOMPARE(loadPage(path, 1, std::numeric_limits<qint32>::max()).text, expected);
     }
 };
 

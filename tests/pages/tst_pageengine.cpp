@@ -75,12 +75,16 @@ private Q_SLOTS:
             << QByteArray("ab\r\ncd") << 3 << 2 << 8LL << 3 << "\ncd";
         QTest::newRow("page ends between a lone CR and its added LF")
             << QByteArray("ab\rcd") << 3 << 2 << 8LL << 3 << "\ncd";
-        QTest::newRow("zero words: the whole text is one page")
+        // Below 1 a page holds 6000 units, as with the fallback of "Words".
+        const QByteArray long7000(7000, 'a');
+        QTest::newRow("zero words: page 1 holds 6000 units")
+            << long7000 << 0 << 1 << 7002LL << 2 << QString(6000, u'a');
+        QTest::newRow("negative words: page 2 holds the rest")
+            << long7000 << -3 << 2 << 7002LL << 2 << QString(1000, u'a') + "\r\n";
+        QTest::newRow("lowest words: page 3 lies beyond the end")
+            << long7000 << kMinInt << 3 << 7002LL << 2 << "";
+        QTest::newRow("zero words on a short text: one page")
             << QByteArray("ab\ncd") << 0 << 1 << 8LL << 1 << "ab\r\ncd\r\n";
-        QTest::newRow("negative words: the whole text is one page")
-            << QByteArray("ab\ncd") << -3 << 1 << 8LL << 1 << "ab\r\ncd\r\n";
-        QTest::newRow("zero words: page 2 lies beyond the one page")
-            << QByteArray("ab\ncd") << 0 << 2 << 8LL << 1 << "";
         QTest::newRow("zero words on an empty file") << QByteArray() << 0 << 1 << 0LL << 1 << "";
     }
 
@@ -185,7 +189,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         const QString path = fileWith(file);
         for (const qsizetype chunk : {qsizetype(1), kReadChunkBytes})
-            QTEST(loadPage(path, 1, 0, chunk, countBlocks).text, "text");
+            QTEST(loadPage(path, 1, kMaxInt, chunk, countBlocks).text, "text");
     }
 
     // The code page is chosen on the 64 KiB from the first byte of 0x80 or above.
@@ -225,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QString, ending);
         const QString path = fileWith(file);
         for (const qsizetype chunk : {qsizetype(7), kReadChunkBytes}) {
-            const QString text = loadPage(path, 1, 0, chunk, countBlocks).text;
+            const QString text = loadPage(path, 1, kMaxInt, chunk, countBlocks).text;
             const QString first = utf8 ? u"你"_s : qtGbk("\xE4\xBD");
             QCOMPARE(text.mid(file.indexOf('\xE4'), 1), first);
             QVERIFY2(text.endsWith(ending), qPrintable(text.right(8)));
@@ -330,7 +334,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         const QString path = fileWith(file);
         const QString expected = referenceText(file);
-        const TextPage whole = loadPage(path, 1, -1);
+        const TextPage whole = loadPage(path, 1, kMaxInt);
         QCOMPARE(whole.length, qint64(expected.size()));
         QCOMPARE(whole.text, expected);
         QString joined;
