@@ -26,8 +26,6 @@ constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 constexpr qsizetype kUtf8Window = 64 * 1024;
 // A block and the longest character that may start in its last byte.
 constexpr qsizetype kStepBytes = kBlockBytes + 3;
-// What is not a regular file may never end (a pipe that a program keeps filling).
-constexpr qint64 kStreamBytes = 16 * 1024 * 1024;
 // How far from its edge a part looks for the point where it starts.
 constexpr qsizetype kSyncSearchBytes = 64 * 1024;
 // A part notes a point this often, so that the page is found again without a second pass.
@@ -109,8 +107,8 @@ class ChunkReader final
 {
 public:
     ChunkReader(const OpenFile &file, qint64 from, qint64 to, qsizetype chunkBytes)
-        : m_file(file), m_offset(from), m_to(file.stream() ? kStreamBytes : to),
-          m_endsText(file.stream() || to == kNever), m_chunkBytes(qMax<qsizetype>(chunkBytes, 1)),
+        : m_file(file), m_offset(from), m_to(to), m_endsText(file.stream() || to == kNever),
+          m_chunkBytes(qMax<qsizetype>(chunkBytes, 1)),
           m_buffer(m_chunkBytes + kUtf8Window + 2 * kStepBytes + 1, Qt::Uninitialized)
     {
     }
@@ -401,7 +399,7 @@ QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
 // The whole file in one pass, which counts the text and keeps the page on the way.
 Counted countInOnePass(const OpenFile &file, qint64 start, qint64 end, const PassOptions &options)
 {
-    ChunkReader reader(file, 0, kNever, options.chunkBytes);
+    ChunkReader reader(file, 0, file.stream() ? options.streamBytes : kNever, options.chunkBytes);
     TextPass pass(start, end, options.counter, TextEncoding::Undecided);
     pass.run(reader);
     return {pass.state().units, pass.takePageText()};
@@ -492,9 +490,12 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage)
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizetype chunkBytes,
                   BlockCounter counter)
 {
-    return loadPage(
-        path, page, wordsPerPage,
-        PassOptions{.chunkBytes = chunkBytes, .counter = counter, .threads = 1, .partEdges = {}});
+    return loadPage(path, page, wordsPerPage,
+                    PassOptions{.chunkBytes = chunkBytes,
+                                .counter = counter,
+                                .threads = 1,
+                                .partEdges = {},
+                                .streamBytes = kStreamBytes});
 }
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const PassOptions &options)

@@ -6,6 +6,10 @@
 // Bytes asked of the file per read: small enough to stay in the cache while counted.
 constexpr qsizetype kReadChunkBytes = 64 * 1024;
 
+// What is not a regular file may never end (a pipe that a program keeps filling): no more of
+// it is read than this.
+constexpr qint64 kStreamBytes = 16 * 1024 * 1024;
+
 // Below this many bytes a part costs more in starting its thread than it saves.
 constexpr qint64 kMinPartBytes = 4 * 1024 * 1024;
 
@@ -17,6 +21,7 @@ struct PassOptions
     BlockCounter counter = countBlocks;
     int threads = 0;         // parts at most; 0 for one a processor core
     QList<qint64> partEdges; // byte offsets where parts are cut, in place of equal parts
+    qint64 streamBytes = kStreamBytes;
 };
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage,

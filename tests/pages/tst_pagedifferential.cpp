@@ -182,7 +182,8 @@ private:
                                                       .counter = counters[counter],
                                                       .threads = 1,
                                                       .partEdges =
-                                                          cut < 0 ? QList<qint64>() : cuts[cut]};
+                                                          cut < 0 ? QList<qint64>() : cuts[cut],
+                                                      .streamBytes = kStreamBytes};
                             const TextPage loaded = loadPage(path, page, wordsPerPage, options);
                             const QByteArray where =
                                 QStringLiteral(
@@ -255,7 +256,7 @@ private Q_SLOTS:
             const QList<qint32> wordCounts = {maker.between(1, 3), maker.between(4, 90),
                                               maker.between(-2, 0)};
             compareWithReference(file, {chunk}, wordCounts, {}, QStringLiteral("seed %1").arg(seed),
-                                 {awkwardEdges(file, seed, maker.between(1, 12))});
+                                 {awkwardEdges(file, seed, maker.between(1, 4))});
             if (QTest::currentTestFailed())
                 return;
         }

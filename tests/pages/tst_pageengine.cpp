@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +22,9 @@ constexpr qint32 kMinInt = std::numeric_limits<qint32>::min();
 // "你" in UTF-8, three bytes; 21845 of them fill the decision window but one byte.
 const QByteArray kNi = QByteArrayLiteral("\xE4\xBD\xA0");
 constexpr int kNiInWindow = 21845;
+
+// A bound on what is read of a stream, below what a pipe holds.
+constexpr qint64 kPipeBound = 4096;
 
 } // namespace
 
@@ -343,6 +349,51 @@ private Q_SLOTS:
         for (qint32 page = 1; page <= pages; ++page)
             joined += loadPage(path, page, wordsPerPage, 61, countBlocks).text;
         QCOMPARE(joined, expected);
+    }
+
+    // What is not a regular file never holds the reader back and never reads without end.
+    void nonRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("a pipe with no writer reads as an empty text") << "idle pipe" << 0LL << "";
+        QTest::newRow("a pipe whose writer stays reads what is there, at once")
+            << "live pipe" << 5LL << "abc\r\n";
+        QTest::newRow("a pipe holding more than the bound is read only so far")
+            << "full pipe" << kPipeBound / 2 * 3 << "y\r\ny\r\n";
+        QTest::newRow("a device of endless NULs is an empty text") << "zeros" << 0LL << "";
+    }
+
+    void nonRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QString path = QStringLiteral("/dev/zero");
+        int writerEnd = -1;
+        if (kind != QLatin1String("zeros")) {
+            path = m_dir.filePath(kind + QStringLiteral(".txt"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        if (kind.endsWith(QLatin1String("pipe")) && kind != QLatin1String("idle pipe")) {
+            // Read and write ends at once: the pipe then has a writer that never closes it.
+            writerEnd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+            QVERIFY(writerEnd >= 0);
+        }
+        if (kind == QLatin1String("live pipe"))
+            QCOMPARE(::write(writerEnd, "abc\n", 4), 4);
+        // A pipe holds 64 KiB, all there at once as from a writer that never stops; the bound
+        // is set below that.
+        const QByteArray lines = QByteArray("y\n").repeated(kPipeBound);
+        if (kind == QLatin1String("full pipe"))
+            QVERIFY(::write(writerEnd, lines.data(), size_t(lines.size())) > kPipeBound);
+        PassOptions options;
+        options.streamBytes = kPipeBound;
+        const TextPage loaded = loadPage(path, 1, 6, options);
+        if (writerEnd >= 0)
+            ::close(writerEnd);
+        QTEST(loaded.length, "length");
+        QTEST(loaded.text, "text");
     }
 
     void changedFileIsReadAfresh()
