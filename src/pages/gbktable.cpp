@@ -47,53 +47,11 @@ const Table &table()
     return built;
 }
 
-// Four-byte sequences count up linearly: the BMP ones from 0x81308130, the planes above it
-// from 0x90308130, which is U+10000.
-constexpr char32_t kBmpSequences = 39420;
-constexpr char32_t kFirstPlaneIndex = 189000;
-
-using FourByteTable = std::array<char16_t, kBmpSequences>;
-
-FourByteTable buildFourByteTable()
-{
-    QByteArray bytes;
-    bytes.reserve(kBmpSequences * 5);
-    for (char32_t index = 0; index < kBmpSequences; ++index) {
-        bytes.append(char(0x81 + index / 12600))
-            .append(char(0x30 + index / 1260 % 10))
-            .append(char(0x81 + index / 10 % 126))
-            .append(char(0x30 + index % 10))
-            .append('\n');
-    }
-    QStringDecoder decoder("GB18030");
-    const QStringList texts = QString(decoder.decode(bytes)).split(QLatin1Char('\n'));
-    FourByteTable built;
-    for (qsizetype index = 0; index < qsizetype(built.size()); ++index) {
-        const QString &text = texts.value(index);
-        built[index] = text.size() == 1 ? text.front().unicode() : char16_t(0xFFFD);
-    }
-    return built;
-}
-
 } // namespace
 
 char16_t pairChar(uchar lead, uchar trail)
 {
     return table().pairs[(lead - 0x81) * kTrails + (trail - 0x40)];
-}
-
-char32_t fourByteChar(const uchar *s)
-{
-    const char32_t index =
-        ((char32_t(s[0] - 0x81) * 10 + (s[1] - 0x30)) * 126 + (s[2] - 0x81)) * 10 + (s[3] - 0x30);
-    if (index < kBmpSequences) {
-        static const FourByteTable bmp = buildFourByteTable();
-        const char16_t code = bmp[index];
-        return code == 0xFFFD ? kNoChar : code;
-    }
-    if (index >= kFirstPlaneIndex && index - kFirstPlaneIndex <= 0xFFFFF)
-        return 0x10000 + (index - kFirstPlaneIndex);
-    return kNoChar;
 }
 
 char16_t euroChar()

@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-// Code page 936 as Qt's ICU-backed "GBK" decoder reads it, and the four-byte sequences that
-// GB18030 adds, each table taken once at its first use.
+// Code page 936 as Qt's ICU-backed "GBK" decoder reads it, taken once at first use, and the
+// four-byte sequences that GB18030 adds.
 namespace Gbk {
 
 inline bool isLead(uchar byte)

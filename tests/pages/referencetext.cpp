@@ -146,7 +146,7 @@ QString glibcGb18030(const QByteArray &sequence)
     const size_t result = iconv(converter, &input, &inputLeft, &output, &outputLeft);
     iconv_close(converter);
     const qsizetype units = qsizetype(sizeof(out) - outputLeft) / 2;
-    const bool converted = result != size_t(-1) && inputLeft == 0 && units > 0 && out[0] != 0xFFFD;
+    const bool converted = result != size_t(-1) && inputLeft == 0 && units > 0;
     return *known.insert(sequence, converted ? QString(reinterpret_cast<const QChar *>(out), units)
                                              : QString());
 }

@@ -162,6 +162,17 @@ private Q_SLOTS:
                                                                       qtGbk("\xC4"
                                                                             "a") +
                                                                       "\r\n";
+        QTest::newRow("GB18030 four bytes in the BMP")
+            << QByteArray("\x81\x30\x81\x30\x81\x35\xF4\x37") << u"\u0080\uE7C7\r\n"_s;
+        QTest::newRow("GB18030 four bytes beyond the BMP give a surrogate pair")
+            << QByteArray("\x95\x32\x82\x36\xE3\x32\x9A\x35") << u"\U00020000\U0010FFFF\r\n"_s;
+        QTest::newRow("GB18030 four bytes with no character: the lead stands alone")
+            << QByteArray("\x84\x31\xA5\x30")
+            << fffd + "1" + fffd + "0\r\n";
+        QTest::newRow("GB18030 sequence cut by the text's end")
+            << QByteArray("\x81\x30\x81") << fffd + "0" + fffd + "\r\n";
+        QTest::newRow("GB18030 lead and digit before a line end")
+            << QByteArray("\x81\x30\n") << fffd + "0\r\n";
         QTest::newRow("UTF-8 Chinese") << QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD") << u"你好\r\n"_s;
         QTest::newRow("UTF-8 four bytes give a surrogate pair")
             << QByteArray("\xF0\x9F\x98\x80") << u"\U0001F600\r\n"_s;
