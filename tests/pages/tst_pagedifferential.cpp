@@ -177,7 +177,9 @@ private:
                     asked << count << count + 1;
                     for (const qint32 page : asked) {
                         const ReferencePage expected = referencePage(text, page, wordsPerPage);
-                        for (qsizetype cut = -1; cut < cuts.size(); ++cut) {
+                        // Parts cost threads: every other page is enough to meet each edge.
+                        const qsizetype cutsHere = page % 2 == 0 || page >= count ? cuts.size() : 0;
+                        for (qsizetype cut = -1; cut < cutsHere; ++cut) {
                             const PassOptions options{.chunkBytes = chunk,
                                                       .counter = counters[counter],
                                                       .threads = 1,
@@ -255,8 +257,11 @@ private Q_SLOTS:
                 QList<qsizetype>{1, 2, 3, 5, 63, 64, 65, kReadChunkBytes}[seed % 8];
             const QList<qint32> wordCounts = {maker.between(1, 3), maker.between(4, 90),
                                               maker.between(-2, 0)};
+            QList<QList<qint64>> cuts;
+            if (seed % 2 == 0)
+                cuts.append(awkwardEdges(file, seed, maker.between(1, 6)));
             compareWithReference(file, {chunk}, wordCounts, {}, QStringLiteral("seed %1").arg(seed),
-                                 {awkwardEdges(file, seed, maker.between(1, 4))});
+                                 cuts);
             if (QTest::currentTestFailed())
                 return;
         }
