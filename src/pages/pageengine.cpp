@@ -420,25 +420,27 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
 {
     const TextEncoding encoding = decideEncoding(file, options);
     const qsizetype parts = starts.size();
-    QList<PartCount> counts(parts);
+    // One slot a thread, each written by its own thread alone.
+    std::vector<PartCount> counts(static_cast<size_t>(parts));
     std::atomic<qsizetype> firstEnded = parts;
     const auto countPart = [&](qsizetype part) {
+        PartCount &count = counts[size_t(part)];
         try {
             const qint64 to = part + 1 < parts ? starts[part + 1].offset : kNever;
             ChunkReader reader(file, starts[part].offset, to, options.chunkBytes);
             TextPass pass(kNever, kNever, options.counter, encoding, starts[part].state);
-            pass.keepCheckpoints(&counts[part].checkpoints);
+            pass.keepCheckpoints(&count.checkpoints);
             pass.giveUpWhen([&] { return firstEnded.load(std::memory_order_relaxed) < part; });
             pass.run(reader);
-            counts[part].end = pass.state();
-            counts[part].ended = pass.ended();
+            count.end = pass.state();
+            count.ended = pass.ended();
             if (pass.ended()) {
                 qsizetype known = firstEnded.load();
                 while (part < known && !firstEnded.compare_exchange_weak(known, part)) {
                 }
             }
         } catch (...) {
-            counts[part].error = std::current_exception();
+            count.error = std::current_exception();
         }
     };
     {
@@ -452,7 +454,7 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
     qint64 length = 0;
     Checkpoint from = starts.front();
     for (qsizetype part = 0; part < parts; ++part) {
-        const PartCount &count = counts[part];
+        const PartCount &count = counts[size_t(part)];
         if (count.error)
             std::rethrow_exception(count.error);
         const qint64 shift = length - starts[part].state.units;
