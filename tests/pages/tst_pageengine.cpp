@@ -167,8 +167,7 @@ private Q_SLOTS:
         QTest::newRow("GB18030 four bytes beyond the BMP give a surrogate pair")
             << QByteArray("\x95\x32\x82\x36\xE3\x32\x9A\x35") << u"\U00020000\U0010FFFF\r\n"_s;
         QTest::newRow("GB18030 four bytes with no character: the lead stands alone")
-            << QByteArray("\x84\x31\xA5\x30")
-            << fffd + "1" + fffd + "0\r\n";
+            << QByteArray("\x84\x31\xA5\x30") << fffd + "1" + fffd + "0\r\n";
         QTest::newRow("GB18030 sequence cut by the text's end")
             << QByteArray("\x81\x30\x81") << fffd + "0" + fffd + "\r\n";
         QTest::newRow("GB18030 lead and digit before a line end")
@@ -405,6 +404,41 @@ private Q_SLOTS:
             ::close(writerEnd);
         QTEST(loaded.length, "length");
         QTEST(loaded.text, "text");
+    }
+
+    // A file large enough to be cut into equal parts reads as in one pass.
+    void partsReadAsOnePass_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+
+        QByteArray gbk;
+        while (gbk.size() < 2 * kMinPartBytes + 4096)
+            gbk += QByteArray("\xC4\xE3\xBA\xC3\x81\x30\x81\x30 ab\r").repeated(97) + "\n";
+        QByteArray utf8 = kNi;
+        while (utf8.size() < 2 * kMinPartBytes + 4096)
+            utf8 += (kNi.repeated(61) + "\xF0\x9F\x98\x80\r\n").repeated(31) + "\r";
+        QTest::newRow("GBK and GB18030") << gbk;
+        QTest::newRow("UTF-8") << utf8;
+        QTest::newRow("a NUL in the last part ends the text there")
+            << QByteArray(gbk).insert(gbk.size() - 5000, '\0');
+        QTest::newRow("a NUL in the first part ends the text before the others")
+            << QByteArray(gbk).insert(5000, '\0');
+    }
+
+    void partsReadAsOnePass()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = fileWith(file);
+        const qint32 pages = loadPage(path, 1, 6000, kReadChunkBytes, countBlocks).pageCount;
+        PassOptions inParts;
+        inParts.threads = 3;
+        for (const qint32 page : {1, 2, pages / 2, pages / 2 + 1, pages - 1, pages}) {
+            const TextPage one = loadPage(path, page, 6000, kReadChunkBytes, countBlocks);
+            const TextPage parts = loadPage(path, page, 6000, inParts);
+            QCOMPARE(parts.length, one.length);
+            QCOMPARE(parts.pageCount, pages);
+            QCOMPARE(parts.text, one.text);
+        }
     }
 
     void changedFileIsReadAfresh()
