@@ -11,7 +11,7 @@
 #include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
 #include "settings/configfile.h"
-#include "settings/configkeys.h"
+#include "settings/recentbooks.h"
 #include "widgets/application.h"
 #include "widgets/browserview.h"
 
@@ -144,8 +144,7 @@ void printBreakdown(const QString &appDir, const Form1 &window, double keyToPage
     const QString novel = appDir + QStringLiteral("novel.txt");
     const double config = millisecondsOf([&] {
         ConfigFile file(appDir + QStringLiteral("Config.ini"));
-        writeKey(file, ConfigKeys::File, novel);
-        writeKey(file, ConfigKeys::Page, QStringLiteral("2"));
+        recordPosition(file, novel, 2, true);
     });
     TextPage page;
     const double pass = millisecondsOf([&] { page = loadPage(novel, 2, 6000); });
@@ -163,7 +162,36 @@ void printBreakdown(const QString &appDir, const Form1 &window, double keyToPage
                 write, keyToPage, keyToPage <= 2 * (pipeline + write) ? "met" : "NOT MET");
 }
 
-void measurePageTurn(qint64 megabytes, int rounds)
+// A page of a huge WordsPerPage: the time the call takes to hand the document over, and the
+// time until the engine shows it.
+void measureLargePage(Form1 &window, QWebEngineView *view)
+{
+    constexpr int Characters = 4 * 1000 * 1000;
+    std::vector<double> handOvers;
+    std::vector<double> shown;
+    for (int round = 0; round < 9; ++round) {
+        QString text(Characters, QChar(0x4E00 + round));
+        for (int at = 40; at + 1 < Characters; at += 42) {
+            text[at] = QLatin1Char('\r');
+            text[at + 1] = QLatin1Char('\n');
+        }
+        const QString html = composeDocument(window.renderSettings(), text);
+        const QString before = evalJs(view, QString::fromLatin1(PreStart)).toString();
+        QElapsedTimer clock;
+        clock.start();
+        window.wb()->writePage(html);
+        handOvers.push_back(double(clock.nsecsElapsed()) / 1e6);
+        waitUntil(view, PreStart,
+                  [&](const QVariant &start) { return start.toString() != before; });
+        shown.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const auto [fastest, slowest] = std::minmax_element(shown.begin(), shown.end());
+    std::printf("a page of %d characters: handed to the engine in %.1f ms, shown after %.0f ms "
+                "(median of %zu, %.0f to %.0f)\n",
+                Characters, median(handOvers), median(shown), shown.size(), *fastest, *slowest);
+}
+
+void measurePageTurn(qint64 megabytes, int rounds, bool withLargePage)
 {
     QTemporaryDir dir;
     const QString appDir = prepareAppDir(dir.path(), megabytes * 1000 * 1000);
@@ -197,6 +225,8 @@ void measurePageTurn(qint64 megabytes, int rounds)
                 megabytes, median(turns), turns.size());
     std::printf("  engine alone writing the same page: %.1f ms\n", median(writes));
     printBreakdown(appDir, window, median(turns), median(writes));
+    if (withLargePage)
+        measureLargePage(window, view);
 }
 
 } // namespace
@@ -227,8 +257,8 @@ int main(int argc, char *argv[])
     std::printf("start-up to the first page shown: reader %.0f ms, bare engine window %.0f ms, "
                 "ratio %.2f (target <= 1.3)\n",
                 median(reader), median(bare), median(reader) / median(bare));
-    measurePageTurn(50, 7);
-    measurePageTurn(300, 7);
-    measurePageTurn(1000, 5);
+    measurePageTurn(50, 7, true);
+    measurePageTurn(300, 7, false);
+    measurePageTurn(1000, 5, false);
     return 0;
 }

@@ -20,6 +20,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 struct FilterMessage;
+struct RecentBook;
 
 // The reader window: layout, set-up, sidebar, commands and its message filter.
 class Form1 final : public QWidget
@@ -66,11 +67,16 @@ public:
     void Timer1Timer();
     void ApplicationEvents1Message(const FilterMessage &message, bool &handled);
 
+    // Recent books: the context menu's last entry lists them; choosing one opens it at its page.
+    void fillRecentMenu();
+    void openRecentBook(const RecentBook &book);
+
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
     BrowserView *wb() const { return m_wb; }
     BrowserView *ad() const { return m_ad; }
     QMenu *popupMenu() const { return m_popupMenu1; }
+    QMenu *recentMenu() const { return m_recentMenu; }
     QFileDialog *openDialog() const { return m_openDialog1; }
 
 protected:
@@ -86,6 +92,7 @@ private:
                                int picture);
     QWidget *buildBottomBar();
     void buildPopupMenu();
+    void buildRecentMenu();
     void connectHandlers();
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
@@ -122,6 +129,7 @@ private:
     QAction *m_n3 = nullptr;
     QAction *m_n4 = nullptr;
     QAction *m_n5 = nullptr;
+    QMenu *m_recentMenu = nullptr;
     QFileDialog *m_openDialog1 = nullptr;
     QTimer *m_timer1 = nullptr;
     PromoStrip *m_strip = nullptr;
