@@ -1,0 +1,188 @@
+#include "pages/textscan.h"
+
+#include "base/apperror.h"
+
+#include <QFileInfo>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype kUtf8Window = 64 * 1024;
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighs = 0x8080808080808080ULL;
+
+quint64 load8(const uchar *s)
+{
+    quint64 word;
+    std::memcpy(&word, s, sizeof word);
+    return word;
+}
+
+// Some byte of word is below n (n at most 0x80).
+constexpr bool hasLess(quint64 word, quint64 n)
+{
+    return ((word - kOnes * n) & ~word & kHighs) != 0;
+}
+
+constexpr bool hasZero(quint64 word)
+{
+    return hasLess(word, 1);
+}
+
+// Eight ASCII characters that are no line end: eight units.
+bool isPlainAscii(quint64 word)
+{
+    return (word & kHighs) == 0 && !hasLess(word, 0x0E);
+}
+
+// Eight bytes from 0x81 to 0xFE read from a character's start as four pairs of lead and trail.
+bool isFourGbkPairs(quint64 word)
+{
+    return (word & kHighs) == kHighs && !hasZero(word ^ kHighs) && !hasZero(~word);
+}
+
+// The engine decides on the first byte of 0x80 or above and the window of bytes from it.
+TextEncoding decideEncoding(const uchar *s, qsizetype textSize, qsizetype fileSize)
+{
+    qsizetype first = 0;
+    while (first < textSize && s[first] < 0x80)
+        ++first;
+    if (first == textSize)
+        return TextEncoding::Gbk;
+    const qsizetype window = qMin(kUtf8Window, fileSize - first);
+    return isUtf8Window(s + first, window, window == kUtf8Window) ? TextEncoding::Utf8
+                                                                  : TextEncoding::Gbk;
+}
+
+// Each character's pair, the inverse of the decoder's table, built once.
+const QList<quint16> &gbkPairs()
+{
+    static const QList<quint16> pairs = [] {
+        QList<quint16> table(0x10000, 0);
+        for (int lead = 0xFE; lead >= 0x81; --lead) {
+            for (int trail = 0xFE; trail >= 0x40; --trail) {
+                if (Gbk::isTrail(uchar(trail)))
+                    table[Gbk::pairChar(uchar(lead), uchar(trail))] = quint16(lead << 8 | trail);
+            }
+        }
+        table[kReplacement] = 0;
+        return table;
+    }();
+    return pairs;
+}
+
+QByteArray encodeGbk(QStringView text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            bytes.append(char(c.unicode()));
+        } else if (c.unicode() == Gbk::euroChar()) {
+            bytes.append(char(0x80));
+        } else if (const quint16 pair = gbkPairs()[c.unicode()]) {
+            bytes.append(char(pair >> 8));
+            bytes.append(char(pair & 0xFF));
+        } else {
+            return {};
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+QByteArray encodeText(QStringView text, TextEncoding encoding)
+{
+    QByteArray bytes = encoding == TextEncoding::Utf8 ? text.toUtf8() : encodeGbk(text);
+    // A character the code page lacks, a lone surrogate or a NUL has no bytes that read back.
+    QString back;
+    ScanState state;
+    decodeBytes(encoding, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), false,
+                state, bytes.size(), kNoUnitLimit,
+                [&](qint64, char16_t unit) { back.append(QChar(unit)); });
+    return back == text ? bytes : QByteArray();
+}
+
+TextBytes::TextBytes(const QString &path) : m_file(path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(QFileInfo(path).absoluteFilePath(), m_file.errorString()));
+    }
+    const qint64 fileSize = m_file.size();
+    if (fileSize == 0)
+        return;
+    m_data = m_file.map(0, fileSize);
+    if (!m_data) {
+        m_copy = m_file.readAll();
+        m_data = reinterpret_cast<const uchar *>(m_copy.constData());
+    }
+    const qsizetype available = m_copy.isNull() ? qsizetype(fileSize) : m_copy.size();
+    const void *nul = std::memchr(m_data, 0, size_t(available));
+    m_size = nul ? static_cast<const uchar *>(nul) - m_data : available;
+    m_encoding = decideEncoding(m_data, m_size, available);
+}
+
+void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qint64 unitLimit)
+{
+    const uchar *s = text.data();
+    const qsizetype size = text.size();
+    const bool gbk = text.encoding() != TextEncoding::Utf8;
+    byteLimit = qMin(byteLimit, size);
+    qsizetype pos = cursor.pos;
+    ScanState &state = cursor.state;
+    while (pos < byteLimit && state.units < unitLimit) {
+        const bool room = pos + 8 <= byteLimit && state.units + 8 <= unitLimit;
+        const quint64 word = room ? load8(s + pos) : 0;
+        if (room && isPlainAscii(word)) {
+            pos += 8;
+            state.units += 8;
+            state.tail = LineTail::Other;
+        } else if (room && gbk && isFourGbkPairs(word)) {
+            pos += 8;
+            state.units += 4;
+            state.tail = LineTail::Other;
+        } else if (!gbk && pos + 3 <= byteLimit && s[pos] >= 0xE1 && s[pos] <= 0xEF &&
+                   s[pos] != 0xED && (s[pos + 1] & 0xC0) == 0x80 && (s[pos + 2] & 0xC0) == 0x80) {
+            pos += 3;
+            ++state.units;
+            state.tail = LineTail::Other;
+        } else {
+            // Anything else, a character at a time, exactly as the engine reads it.
+            const DecodeStop stop = decodeBytes(text.encoding(), s + pos, size - pos, true, state,
+                                                1, unitLimit, [](qint64, char16_t) {});
+            pos += stop.consumed;
+            if (stop.ended)
+                break;
+        }
+    }
+    cursor.pos = pos;
+}
+
+QString decodeFrom(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qint64 maxUnits)
+{
+    QString out;
+    const qint64 end =
+        maxUnits > kNoUnitLimit - cursor.state.units ? kNoUnitLimit : cursor.state.units + maxUnits;
+    const qsizetype minBytes = qMax<qsizetype>(0, qMin(byteLimit, text.size()) - cursor.pos);
+    const DecodeStop stop = decodeBytes(text.encoding(), text.data() + cursor.pos,
+                                        text.size() - cursor.pos, true, cursor.state, minBytes, end,
+                                        [&](qint64, char16_t unit) { out.append(QChar(unit)); });
+    cursor.pos += stop.consumed;
+    // The line end given to the text's last line may run past maxUnits.
+    out.truncate(qsizetype(qMin<qint64>(out.size(), maxUnits)));
+    return out;
+}
+
+qint32 pageUnits(qint32 wordsPerPage)
+{
+    return wordsPerPage < 1 ? 6000 : wordsPerPage;
+}
+
+qint32 pageOf(qint64 offset, qint32 wordsPerPage)
+{
+    return qint32(
+        qMin<qint64>(offset / pageUnits(wordsPerPage) + 1, std::numeric_limits<qint32>::max()));
+}
