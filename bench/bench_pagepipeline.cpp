@@ -1,8 +1,10 @@
 // The page pipeline (file to composed document) against a chunked read and against iconv.
 // Usage: bench_pagepipeline [benchmark options] [directory keeping the novels]
 #include "novelwriter.h"
+#include "pages/chapterlist.h"
 #include "pages/pagereading.h"
 #include "pages/pagetemplate.h"
+#include "pages/textsearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,7 @@ struct Novel
 };
 
 constexpr qint32 kWordsPerPage = 6000;
+const QString kAbsentPhrase = QStringLiteral("不存在的句子");
 
 const RenderSettings &settings()
 {
@@ -182,6 +185,12 @@ void registerBenchmarks(const Novel &novel)
     add("iconv", [novel] { return convertWithIconv(novel.path, novel.encoding); });
     add("page 1", [novel] { return qint64(showPage(novel, 1)); });
     add("last page", [novel] { return qint64(showPage(novel, novel.lastPage)); });
+    add("chapters", [novel] { return qint64(listChapters(novel.path, kWordsPerPage).size()); });
+    // A phrase the novel lacks: the search runs from the first page to the end and wraps.
+    add("search", [novel] {
+        return findText(novel.path, kAbsentPhrase, 0, SearchDirection::Forward, kWordsPerPage)
+            .start;
+    });
 }
 
 void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter,
@@ -212,7 +221,19 @@ void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter
                     double(large.megabytes) / double(small.megabytes), ratio("page 1"),
                     ratio("last page"), ratio("read"));
     }
-    std::printf("targets: page <= 0.15 x iconv, page <= 3 x read, peak growth <= 4096 KiB\n");
+    std::printf("\n%-12s %9s %11s %9s %13s %11s\n", "novel", "chapters", "chapters ms",
+                "search ms", "chapters/last", "search/last");
+    for (const Novel &novel : novels) {
+        const auto ms = [&](const char *what) {
+            return reporter.milliseconds(novel.label + "/" + what);
+        };
+        std::printf("%-12s %9lld %11.2f %9.2f %13.2f %11.2f\n", novel.label.c_str(),
+                    qint64(listChapters(novel.path, kWordsPerPage).size()), ms("chapters"),
+                    ms("search"), ms("chapters") / ms("last page"),
+                    ms("search") / ms("last page"));
+    }
+    std::printf("targets: page <= 0.15 x iconv, page <= 3 x read, peak growth <= 4096 KiB, "
+                "chapters and search <= 3 x last page\n");
 }
 
 } // namespace

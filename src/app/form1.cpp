@@ -18,6 +18,7 @@ Form1::Form1(QString appDir, QString vendorUrl)
 {
     buildLayout();
     buildPopupMenu();
+    buildFindCommands();
     m_openDialog1 = new QFileDialog(this);
     m_openDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     m_openDialog1->setOption(QFileDialog::DontUseNativeDialog);

@@ -2,10 +2,14 @@
 
 #include "app/readerstate.h"
 #include "pages/rendersettings.h"
+#include "pages/textsearch.h"
 
 #include <QWidget>
 
 class BrowserView;
+class ChapterDialog;
+class FindDialog;
+class GotoDialog;
 class DirectoryList;
 class DriveSelector;
 class MaskedFileList;
@@ -66,12 +70,23 @@ public:
     void Timer1Timer();
     void ApplicationEvents1Message(const FilterMessage &message, bool &handled);
 
+    // Finding a place: a page by number, a chapter, a piece of text. Each throws AppError.
+    void gotoPage();
+    void showChapters();
+    void openFind();
+    void findNextMatch();
+    void findPreviousMatch();
+    void findNext(SearchDirection direction);
+
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
     BrowserView *wb() const { return m_wb; }
     BrowserView *ad() const { return m_ad; }
     QMenu *popupMenu() const { return m_popupMenu1; }
     QFileDialog *openDialog() const { return m_openDialog1; }
+    GotoDialog *gotoDialog() const { return m_gotoDialog; }
+    ChapterDialog *chapterDialog() const { return m_chapterDialog; }
+    FindDialog *findDialog() const { return m_findDialog; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -87,6 +102,10 @@ private:
     QWidget *buildBottomBar();
     void buildPopupMenu();
     void connectHandlers();
+    void buildFindCommands();
+    void runLater(void (Form1::*command)());
+    bool takeFindKey(const FilterMessage &message);
+    void showFoundPage(qint32 page);
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;
@@ -127,4 +146,18 @@ private:
     PromoStrip *m_strip = nullptr;
     QDialog *m_form2 = nullptr;
     QDialog *m_form3 = nullptr;
+
+    struct LastMatch
+    {
+        bool found = false;
+        QString file;
+        QString query;
+        qint32 page = 0;
+        qint64 start = 0;
+        qint64 length = 0;
+    };
+    GotoDialog *m_gotoDialog = nullptr;
+    ChapterDialog *m_chapterDialog = nullptr;
+    FindDialog *m_findDialog = nullptr;
+    LastMatch m_lastMatch;
 };

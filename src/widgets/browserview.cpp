@@ -40,6 +40,35 @@ const char WriteScript[] = R"JS(
 })(%1);
 )JS";
 
+// Text nodes of a long pre block may be split; the offsets run over all of them.
+const char SelectScript[] = R"JS(
+(function (from, to) {
+    var pre = document.querySelector('pre');
+    if (!pre)
+        return;
+    var walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+    var range = document.createRange();
+    var at = 0, started = false, node;
+    while ((node = walker.nextNode())) {
+        var end = at + node.data.length;
+        if (!started && from <= end) {
+            range.setStart(node, from - at);
+            started = true;
+        }
+        if (started && to <= end) {
+            range.setEnd(node, to - at);
+            break;
+        }
+        at = end;
+    }
+    var selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    var box = range.getBoundingClientRect();
+    window.scrollTo(0, window.pageYOffset + box.top - window.innerHeight / 3);
+})(%1, %2);
+)JS";
+
 QString jsStringLiteral(const QString &text)
 {
     // A one-element JSON array is a valid JavaScript expression; take its element.
@@ -66,6 +95,8 @@ BrowserView::BrowserView(QString appDir, QWidget *parent)
         if (m_hasPendingPage) {
             m_hasPendingPage = false;
             writeNow(std::exchange(m_pendingPage, QString()));
+            if (!m_pendingSelection.isEmpty())
+                m_view->page()->runJavaScript(std::exchange(m_pendingSelection, QString()));
         }
         Q_EMIT loadFinished(ok);
     });
@@ -84,12 +115,22 @@ void BrowserView::Navigate(const QString &url)
 
 void BrowserView::writePage(const QString &html)
 {
+    m_pendingSelection.clear();
     if (m_loading) {
         m_pendingPage = html;
         m_hasPendingPage = true;
         return;
     }
     writeNow(html);
+}
+
+void BrowserView::selectText(qint64 from, qint64 to)
+{
+    const QString script = QString::fromLatin1(SelectScript).arg(from).arg(to);
+    if (m_hasPendingPage)
+        m_pendingSelection = script;
+    else
+        m_view->page()->runJavaScript(script);
 }
 
 void BrowserView::writeNow(const QString &html)

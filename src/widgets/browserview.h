@@ -24,6 +24,10 @@ public:
     // once; a page written while a navigation loads is held and written once it has finished.
     void writePage(const QString &html);
 
+    // Selects the units [from, to) of the text the page's pre block shows and scrolls them
+    // into view, once the page written last is in place.
+    void selectText(qint64 from, qint64 to);
+
     // The body element's outer markup, or the empty text on any failure; answered later.
     void readBodyMarkup(std::function<void(const QString &markup)> answer);
 
@@ -42,4 +46,5 @@ private:
     bool m_loading = false;
     QString m_pendingPage;
     bool m_hasPendingPage = false;
+    QString m_pendingSelection;
 };
