@@ -221,16 +221,15 @@ void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter
                     double(large.megabytes) / double(small.megabytes), ratio("page 1"),
                     ratio("last page"), ratio("read"));
     }
-    std::printf("\n%-12s %9s %11s %9s %13s %11s\n", "novel", "chapters", "chapters ms",
-                "search ms", "chapters/last", "search/last");
+    std::printf("\n%-12s %9s %11s %9s %13s %11s\n", "novel", "chapters", "chapters ms", "search ms",
+                "chapters/last", "search/last");
     for (const Novel &novel : novels) {
         const auto ms = [&](const char *what) {
             return reporter.milliseconds(novel.label + "/" + what);
         };
         std::printf("%-12s %9lld %11.2f %9.2f %13.2f %11.2f\n", novel.label.c_str(),
                     qint64(listChapters(novel.path, kWordsPerPage).size()), ms("chapters"),
-                    ms("search"), ms("chapters") / ms("last page"),
-                    ms("search") / ms("last page"));
+                    ms("search"), ms("chapters") / ms("last page"), ms("search") / ms("last page"));
     }
     std::printf("targets: page <= 0.15 x iconv, page <= 3 x read, peak growth <= 4096 KiB, "
                 "chapters and search <= 3 x last page\n");

@@ -46,17 +46,16 @@ void Form1::buildFindCommands()
 {
     m_gotoDialog = new GotoDialog(this);
     m_chapterDialog = new ChapterDialog(this);
-    m_findDialog =
-        new FindDialog(this, [this](SearchDirection direction) {
-            guarded([&] { findNext(direction); });
-        });
+    m_findDialog = new FindDialog(
+        this, [this](SearchDirection direction) { guarded([&] { findNext(direction); }); });
     m_popupMenu1->addSeparator();
     const auto entry = [this](const char *name, const QString &caption, auto handler) {
         QAction *action = m_popupMenu1->addAction(caption);
         action->setObjectName(QLatin1String(name));
         // Menu commands run once the menu and the filter that opened it have returned.
-        connect(action, &QAction::triggered, this, [this, handler] { runLater(handler); },
-                Qt::QueuedConnection);
+        connect(
+            action, &QAction::triggered, this, [this, handler] { runLater(handler); },
+            Qt::QueuedConnection);
     };
     // The shortcut stands after a tab as text only: the filter takes the keys.
     entry("GotoPage", QStringLiteral("跳转到页(&G)...\tCtrl+G"), &Form1::gotoPage);

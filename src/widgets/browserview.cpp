@@ -40,32 +40,39 @@ const char WriteScript[] = R"JS(
 })(%1);
 )JS";
 
-// Text nodes of a long pre block may be split; the offsets run over all of them.
+// Text nodes of a long pre block may be split; the offsets run over all of them, and a range
+// that runs on past the page ends with it. A selection made before the written document has
+// finished loading would be cleared, so it waits for that.
 const char SelectScript[] = R"JS(
 (function (from, to) {
-    var pre = document.querySelector('pre');
-    if (!pre)
-        return;
-    var walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
-    var range = document.createRange();
-    var at = 0, started = false, node;
-    while ((node = walker.nextNode())) {
-        var end = at + node.data.length;
-        if (!started && from <= end) {
-            range.setStart(node, from - at);
-            started = true;
+    function select() {
+        var pre = document.querySelector('pre');
+        if (!pre)
+            return;
+        var walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+        var range = document.createRange();
+        var at = 0, started = false, node;
+        while ((node = walker.nextNode())) {
+            var end = at + node.data.length;
+            if (!started && from <= end) {
+                range.setStart(node, from - at);
+                started = true;
+            }
+            range.setEnd(node, Math.min(to, end) - at);
+            if (to <= end)
+                break;
+            at = end;
         }
-        if (started && to <= end) {
-            range.setEnd(node, to - at);
-            break;
-        }
-        at = end;
+        var selection = window.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        var box = range.getBoundingClientRect();
+        window.scrollTo(0, window.pageYOffset + box.top - window.innerHeight / 3);
     }
-    var selection = window.getSelection();
-    selection.removeAllRanges();
-    selection.addRange(range);
-    var box = range.getBoundingClientRect();
-    window.scrollTo(0, window.pageYOffset + box.top - window.innerHeight / 3);
+    if (document.readyState === 'complete')
+        select();
+    else
+        window.addEventListener('load', function () { setTimeout(select, 0); });
 })(%1, %2);
 )JS";
 
