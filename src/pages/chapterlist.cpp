@@ -117,24 +117,41 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
 {
     const TextBytes text(path);
     const HeadingStarts starts(text.encoding());
-    const uchar *s = text.data();
-    QList<Chapter> chapters;
-    TextCursor cursor;
-    while (cursor.pos < text.size()) {
-        const qsizetype lineEnd = findLineEnd(s + cursor.pos, s + text.size()) - s;
-        if (starts.mayStart(s + cursor.pos, lineEnd - cursor.pos)) {
-            TextCursor line = cursor;
-            QString heading = decodeFrom(text, line, lineEnd, 4 * kMaxHeadingLength);
-            if (line.pos == text.size() && heading.endsWith(u"\r\n"))
-                heading.chop(2); // the line end the text's last line is given
-            if (line.pos == lineEnd && isHeading(heading)) {
-                const QStringView title = trimmed(heading);
-                const qint64 offset = cursor.state.units + (title.data() - heading.data());
-                chapters.append({title.toString(), offset, pageOf(offset, wordsPerPage)});
+    const QList<TextPiece> pieces = splitText(text);
+    // Each piece on its own, offsets counted from its start, then put end to end.
+    QList<QList<Chapter>> found(pieces.size());
+    QList<qint64> units(pieces.size());
+    runParallel(pieces.size(), [&](qsizetype index) {
+        const uchar *s = text.data();
+        TextCursor cursor = pieceStart(text, pieces[index]);
+        const qsizetype pieceEnd = pieces[index].end;
+        while (cursor.pos < pieceEnd) {
+            const qsizetype lineEnd = findLineEnd(s + cursor.pos, s + pieceEnd) - s;
+            if (starts.mayStart(s + cursor.pos, lineEnd - cursor.pos)) {
+                TextCursor line = cursor;
+                QString heading = decodeFrom(text, line, lineEnd, 4 * kMaxHeadingLength);
+                if (line.pos == text.size() && heading.endsWith(u"\r\n"))
+                    heading.chop(2); // the line end the text's last line is given
+                if (line.pos == lineEnd && isHeading(heading)) {
+                    const QStringView title = trimmed(heading);
+                    const qint64 offset = cursor.state.units + (title.data() - heading.data());
+                    found[index].append({title.toString(), offset, 0});
+                }
+                cursor = line;
             }
-            cursor = line;
+            advance(text, cursor, qMin(lineEnd + 1, pieceEnd), kNoUnitLimit);
         }
-        advance(text, cursor, lineEnd == text.size() ? lineEnd : lineEnd + 1, kNoUnitLimit);
+        units[index] = cursor.state.units;
+    });
+    QList<Chapter> chapters;
+    qint64 before = 0;
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        for (Chapter &chapter : found[index]) {
+            chapter.offset += before;
+            chapter.page = pageOf(chapter.offset, wordsPerPage);
+            chapters.append(std::move(chapter));
+        }
+        before += units[index];
     }
     return chapters;
 }

@@ -3,11 +3,16 @@
 #include "base/apperror.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr qsizetype kUtf8Window = 64 * 1024;
+constexpr qsizetype kPieceBytes = 1 << 20;
 constexpr quint64 kOnes = 0x0101010101010101ULL;
 constexpr quint64 kHighs = 0x8080808080808080ULL;
 
@@ -159,6 +164,78 @@ void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qin
         }
     }
     cursor.pos = pos;
+}
+
+QList<TextPiece> splitText(const TextBytes &text)
+{
+    QList<TextPiece> pieces;
+    const uchar *s = text.data();
+    qsizetype begin = 0;
+    while (begin < text.size()) {
+        qsizetype end = qMin(begin + kPieceBytes, text.size());
+        while (end < text.size() && s[end - 1] != '\n' && s[end - 1] != '\r')
+            ++end;
+        pieces.append({begin, end});
+        begin = end;
+    }
+    return pieces;
+}
+
+TextCursor pieceStart(const TextBytes &text, const TextPiece &piece)
+{
+    TextCursor cursor;
+    cursor.pos = piece.begin;
+    if (piece.begin > 0)
+        cursor.state.tail = text.data()[piece.begin - 1] == '\r' ? LineTail::Cr : LineTail::Lf;
+    return cursor;
+}
+
+void runParallel(qsizetype count, const std::function<void(qsizetype)> &work)
+{
+    const qsizetype threads = qMin<qsizetype>(count, qMax(1u, std::thread::hardware_concurrency()));
+    std::atomic<qsizetype> next = 0;
+    const auto run = [&] {
+        for (qsizetype index; (index = next++) < count;)
+            work(index);
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype helper = 1; helper < threads; ++helper)
+        helpers.emplace_back(run);
+    run();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+QList<TextCursor> pieceStarts(const TextBytes &text, const QList<TextPiece> &pieces)
+{
+    QList<qint64> units(pieces.size());
+    runParallel(pieces.size(), [&](qsizetype index) {
+        TextCursor cursor = pieceStart(text, pieces[index]);
+        advance(text, cursor, pieces[index].end, kNoUnitLimit);
+        units[index] = cursor.state.units;
+    });
+    QList<TextCursor> starts;
+    qint64 before = 0;
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        TextCursor start = pieceStart(text, pieces[index]);
+        start.state.units = before;
+        starts.append(start);
+        before += units[index];
+    }
+    return starts;
+}
+
+TextCursor cursorAtUnits(const TextBytes &text, const QList<TextPiece> &pieces,
+                         const QList<TextCursor> &starts, qint64 units)
+{
+    if (pieces.isEmpty())
+        return {};
+    const auto after = std::upper_bound(
+        starts.cbegin() + 1, starts.cend(), units,
+        [](qint64 wanted, const TextCursor &start) { return wanted < start.state.units; });
+    TextCursor cursor = *(after - 1);
+    advance(text, cursor, text.size(), units);
+    return cursor;
 }
 
 QString decodeFrom(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qint64 maxUnits)

@@ -3,7 +3,9 @@
 #include "pages/textdecoder.h"
 
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <functional>
 
 // A text file's bytes as the page engine reads them: up to the first NUL, in the code page
 // the engine picks for them, mapped rather than copied.
@@ -37,6 +39,30 @@ constexpr qint64 kNoUnitLimit = std::numeric_limits<qint64>::max();
 // Steps whole characters until the cursor's byte reaches byteLimit or its units reach
 // unitLimit, whichever comes first; it may end a character past either.
 void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qint64 unitLimit);
+
+// A stretch of the text that starts right after a line end byte (or at the text's start), so
+// that its first character starts there from a state known without the bytes before it.
+struct TextPiece
+{
+    qsizetype begin;
+    qsizetype end;
+};
+
+// The text cut into pieces of about a mebibyte for work on every processor.
+QList<TextPiece> splitText(const TextBytes &text);
+
+// The point a piece starts from, its units counted from the piece's start.
+TextCursor pieceStart(const TextBytes &text, const TextPiece &piece);
+
+// Runs work(0) ... work(count - 1) spread over the processors; returns when all are done.
+void runParallel(qsizetype count, const std::function<void(qsizetype index)> &work);
+
+// The point at the start of each piece, counted on every processor.
+QList<TextCursor> pieceStarts(const TextBytes &text, const QList<TextPiece> &pieces);
+
+// The first character boundary at offset units or after, starting from the piece it lies in.
+TextCursor cursorAtUnits(const TextBytes &text, const QList<TextPiece> &pieces,
+                         const QList<TextCursor> &starts, qint64 units);
 
 // The normalised text from the cursor on, until its byte reaches byteLimit or maxUnits units
 // are made; the cursor ends after the characters taken.

@@ -2,13 +2,11 @@
 
 #include "pages/textscan.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
-#include <vector>
 
 namespace {
-
-constexpr qsizetype kMarkBytes = 1 << 20;
 
 uchar folded(uchar byte)
 {
@@ -25,48 +23,29 @@ QString foldedText(QStringView text)
     return out;
 }
 
-// A cursor over the text that keeps a point every kMarkBytes, so that going back to an
-// earlier place starts near it instead of at the text's start.
+// A cursor that walks a piece of the text forward, back to the piece's start for an
+// earlier place.
 class Walker final
 {
 public:
-    explicit Walker(const TextBytes &text) : m_text(text), m_marks(1) {}
+    Walker(const TextBytes &text, const TextCursor &start)
+        : m_text(text), m_start(start), m_cursor(start)
+    {
+    }
 
     // The first character boundary at byte pos or after.
     const TextCursor &to(qsizetype pos)
     {
-        return walk([&](const TextCursor &c) { return c.pos <= pos; }, pos, kNoUnitLimit);
-    }
-
-    // The first character boundary at offset units or after.
-    const TextCursor &toUnits(qint64 units)
-    {
-        return walk([&](const TextCursor &c) { return c.state.units <= units; }, m_text.size(),
-                    units);
-    }
-
-private:
-    template <typename Before>
-    const TextCursor &walk(Before before, qsizetype byteLimit, qint64 unitLimit)
-    {
-        if (!before(m_cursor)) {
-            auto mark = m_marks.crbegin();
-            while (!before(*mark))
-                ++mark;
-            m_cursor = *mark;
-        }
-        while (m_cursor.pos < qMin(byteLimit, m_text.size()) && m_cursor.state.units < unitLimit) {
-            const qsizetype next = (m_cursor.pos / kMarkBytes + 1) * kMarkBytes;
-            advance(m_text, m_cursor, qMin(byteLimit, next), unitLimit);
-            if (m_cursor.pos >= next && m_marks.back().pos < next)
-                m_marks.push_back(m_cursor);
-        }
+        if (pos < m_cursor.pos)
+            m_cursor = m_start;
+        advance(m_text, m_cursor, pos, kNoUnitLimit);
         return m_cursor;
     }
 
+private:
     const TextBytes &m_text;
+    const TextCursor m_start;
     TextCursor m_cursor;
-    std::vector<TextCursor> m_marks;
 };
 
 // Finds the query's bytes, ASCII letters folded, with Horspool's skips; each place found is
@@ -139,29 +118,50 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
 {
     const TextBytes text(path);
     const Matcher matcher(text, query);
-    Walker walker(text);
-    const qsizetype split = walker.toUnits(qMax<qint64>(from, 0)).pos;
-    const qsizetype end = text.size();
-    std::optional<TextCursor> match;
-    bool wrapped = false;
-    if (direction == SearchDirection::Forward) {
-        match = matcher.first(walker, split, end);
-        if (!match && (wrapped = true))
-            match = matcher.first(walker, 0, split);
-    } else {
-        match = matcher.last(walker, 0, split);
-        if (!match && (wrapped = true))
-            match = matcher.last(walker, split, end);
+    const QList<TextPiece> pieces = splitText(text);
+    const QList<TextCursor> starts = pieceStarts(text, pieces);
+    const qsizetype split = cursorAtUnits(text, pieces, starts, qMax<qint64>(from, 0)).pos;
+    // No match holds a line end, so none runs from one piece into the next: each piece is
+    // searched on its own, on both sides of the split, for the way on and for the wrap.
+    const bool forward = direction == SearchDirection::Forward;
+    QList<std::optional<TextCursor>> onward(pieces.size());
+    QList<std::optional<TextCursor>> wrapped(pieces.size());
+    runParallel(pieces.size(), [&](qsizetype index) {
+        const TextPiece &piece = pieces[index];
+        Walker walker(text, starts[index]);
+        const auto look = [&](qsizetype begin, qsizetype end) {
+            return forward ? matcher.first(walker, begin, end) : matcher.last(walker, begin, end);
+        };
+        std::optional<TextCursor> &after = forward ? onward[index] : wrapped[index];
+        std::optional<TextCursor> &before = forward ? wrapped[index] : onward[index];
+        if (piece.begin < split)
+            before = look(piece.begin, qMin(piece.end, split));
+        if (piece.end > split)
+            after = look(qMax(piece.begin, split), piece.end);
+    });
+    const auto pick = [&](const QList<std::optional<TextCursor>> &found) {
+        const auto has = [](const std::optional<TextCursor> &match) { return match.has_value(); };
+        if (forward) {
+            const auto first = std::find_if(found.cbegin(), found.cend(), has);
+            return first == found.cend() ? std::nullopt : *first;
+        }
+        const auto last = std::find_if(found.crbegin(), found.crend(), has);
+        return last == found.crend() ? std::nullopt : *last;
+    };
+    SearchHit hit;
+    std::optional<TextCursor> match = pick(onward);
+    if (!match) {
+        match = pick(wrapped);
+        hit.wrapped = true;
     }
     if (!match)
         return {};
-    SearchHit hit;
     hit.found = true;
-    hit.wrapped = wrapped;
     hit.start = match->state.units;
     hit.length = matcher.length();
     hit.page = pageOf(hit.start, wordsPerPage);
-    TextCursor pageStart = walker.toUnits(qint64(hit.page - 1) * pageUnits(wordsPerPage));
+    TextCursor pageStart =
+        cursorAtUnits(text, pieces, starts, qint64(hit.page - 1) * pageUnits(wordsPerPage));
     hit.shownStart = shownLength(decodeFrom(text, pageStart, match->pos, kNoUnitLimit));
     return hit;
 }

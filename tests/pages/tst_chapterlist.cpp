@@ -155,6 +155,35 @@ private Q_SLOTS:
         }
     }
 
+    // A text of a few MB is scanned in pieces on several threads: the headings and their
+    // offsets are those of the plainly decoded text, whatever piece they fall in.
+    void agreesAcrossPiecesOfALargeText()
+    {
+        QStringEncoder encoder("GBK");
+        QRandomGenerator random(3);
+        const QList<QByteArray> ends = {"\r\n", "\n", "\r"};
+        QByteArray bytes;
+        int chapter = 0;
+        while (bytes.size() < 3 << 20) {
+            const QString line = random.bounded(50) == 0 ? u"第%1章"_s.arg(++chapter)
+                                                         : QString(int(random.bounded(80)), u'字');
+            bytes += encoder.encode(line) + ends[random.bounded(int(ends.size()))];
+        }
+        const QString plain = referenceText(bytes);
+        QList<qint64> expected;
+        qint64 offset = 0;
+        for (const QString &line : plain.split(u"\r\n"_s)) {
+            if (isHeading(line))
+                expected.append(offset);
+            offset += line.size() + 2;
+        }
+        QList<qint64> got;
+        for (const Chapter &chapter : listChapters(fileWith(bytes), 6000))
+            got.append(chapter.offset);
+        QCOMPARE(got.size(), chapter);
+        QCOMPARE(got, expected);
+    }
+
     void chapterHoldingAPage_data()
     {
         QTest::addColumn<qint32>("page");
