@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(window().state().CurrentPage, 7);
         QCOMPARE(waitForJs(view, QString::fromLatin1(SelectionScript), u"xy"_s), QVariant(u"xy"_s));
         // F3 in the reader window goes on to the next match, Shift+F3 back to the one before.
-        focusOn(u"wb"_s);
+        m_reader->focusOn(u"wb"_s);
         QTest::keyClick(windowHandle(), Qt::Key_F3);
         QTRY_COMPARE(window().state().CurrentPage, 3);
         QCOMPARE(bar->statusLine()->text(), u"已查找到文末，从开头继续"_s);
@@ -232,16 +232,6 @@ private:
     Form1 &window() const { return m_reader->window(); }
     QWindow *windowHandle() const { return window().windowHandle(); }
 
-    void focusOn(const QString &name)
-    {
-        QWidget *widget = name == QLatin1String("wb") ? window().wb()->viewWindow()->focusProxy()
-                                                      : window().findChild<QWidget *>(name);
-        QVERIFY(widget);
-        QApplication::setActiveWindow(&window());
-        widget->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), widget);
-    }
-
     void showPage(int page)
     {
         while (window().state().CurrentPage < page)
@@ -260,7 +250,7 @@ private:
         } else if (QAction *entry = window().popupMenu()->findChild<QAction *>(opener)) {
             entry->trigger();
         } else {
-            focusOn(opener);
+            m_reader->focusOn(opener);
             QTest::keyClick(windowHandle(), key, Qt::ControlModifier);
         }
     }

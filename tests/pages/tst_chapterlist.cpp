@@ -4,7 +4,6 @@
 
 #include <QRandomGenerator>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -14,17 +13,12 @@ class TestChapterList final : public QObject
     Q_OBJECT
 
 private:
-    QString fileWith(const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("text%1.txt").arg(++m_files));
-        return writeBytes(path, bytes) ? path : QString();
-    }
+    QString fileWith(const QByteArray &bytes) { return m_files.with(bytes); }
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    TextFiles m_files;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase() { QVERIFY(m_files.isValid()); }
 
     void headingLines_data()
     {
