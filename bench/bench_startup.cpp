@@ -120,6 +120,35 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// A page of a huge WordsPerPage: the time the call takes to hand the document over, and the
+// time until the engine shows it.
+void measureLargePage(Form1 &window, QWebEngineView *view)
+{
+    constexpr int Characters = 4 * 1000 * 1000;
+    std::vector<double> handOvers;
+    std::vector<double> shown;
+    for (int round = 0; round < 9; ++round) {
+        QString text(Characters, QChar(0x4E00 + round));
+        for (int at = 40; at + 1 < Characters; at += 42) {
+            text[at] = QLatin1Char('\r');
+            text[at + 1] = QLatin1Char('\n');
+        }
+        const QString html = composeDocument(window.renderSettings(), text);
+        const QString before = evalJs(view, QString::fromLatin1(PreStart)).toString();
+        QElapsedTimer clock;
+        clock.start();
+        window.wb()->writePage(html);
+        handOvers.push_back(double(clock.nsecsElapsed()) / 1e6);
+        waitUntil(view, PreStart,
+                  [&](const QVariant &start) { return start.toString() != before; });
+        shown.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const auto [fastest, slowest] = std::minmax_element(shown.begin(), shown.end());
+    std::printf("a page of %d characters: handed to the engine in %.1f ms, shown after %.0f ms "
+                "(median of %zu, %.0f to %.0f)\n",
+                Characters, median(handOvers), median(shown), shown.size(), *fastest, *slowest);
+}
+
 void measurePageTurn()
 {
     QTemporaryDir dir;
@@ -153,6 +182,7 @@ void measurePageTurn()
     std::printf("page turn on a 50 MB novel, key to page shown: %.1f ms (median of %zu)\n",
                 median(turns), turns.size());
     std::printf("engine alone writing the same page:          %.1f ms\n", median(writes));
+    measureLargePage(window, view);
 }
 
 } // namespace

@@ -15,3 +15,16 @@ function(kavrin_add_test name)
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update;LC_ALL=C.UTF-8")
 endfunction()
+
+# kavrin_add_locale_run(<test> <locale>): runs an added test a second time, named
+# <test>_<locale without its codeset>, under another locale for what the screen shows.
+function(kavrin_add_locale_run name locale)
+    string(REGEX REPLACE "\\..*" "" suffix ${locale})
+    get_test_property(${name} ENVIRONMENT environment)
+    get_test_property(${name} LABELS labels)
+    get_test_property(${name} TIMEOUT timeout)
+    string(REPLACE "LC_ALL=C.UTF-8" "LC_ALL=${locale};LANG=${locale}" environment "${environment}")
+    add_test(NAME ${name}_${suffix} COMMAND ${name})
+    set_tests_properties(${name}_${suffix} PROPERTIES
+        LABELS "${labels}" TIMEOUT ${timeout} ENVIRONMENT "${environment}")
+endfunction()

@@ -49,16 +49,46 @@ bool sameName(const Name &a, const Name &b)
            a.key.compare(b.key, Qt::CaseInsensitive) == 0;
 }
 
+// The lines of a text, each with its line end: CR LF, a lone CR or a lone LF.
+QList<QByteArray> rawLines(const QByteArray &content)
+{
+    QList<QByteArray> lines;
+    for (qsizetype pos = 0; pos < content.size();) {
+        qsizetype next = pos;
+        while (next < content.size() && content[next] != '\n' && content[next] != '\r')
+            ++next;
+        if (next < content.size())
+            next += content.mid(next, 2) == "\r\n" ? 2 : 1;
+        lines.append(content.mid(pos, next - pos));
+        pos = next;
+    }
+    return lines;
+}
+
+QByteArray lineEnd(const QByteArray &line)
+{
+    if (line.endsWith("\r\n"))
+        return "\r\n";
+    if (line.endsWith('\n') || line.endsWith('\r'))
+        return line.right(1);
+    return {};
+}
+
+QByteArray withoutLineEnd(const QByteArray &line)
+{
+    return line.left(line.size() - lineEnd(line).size());
+}
+
 // The reading rules, line by line: the first section of that name, in it the first line whose
 // text before "=" is the key; blanks around names and value and one pair of quotes go.
 std::optional<QByteArray> modelValue(const QByteArray &content, const Name &name)
 {
-    QList<QByteArray> lines = content.split('\n');
-    if (lines.first().startsWith("\xEF\xBB\xBF"))
+    QList<QByteArray> lines = rawLines(content);
+    if (!lines.isEmpty() && lines.first().startsWith("\xEF\xBB\xBF"))
         lines.first().remove(0, 3);
     bool inSection = false;
     for (const QByteArray &raw : lines) {
-        const QByteArray line = raw.trimmed();
+        const QByteArray line = withoutLineEnd(raw).trimmed();
         const qsizetype close = line.lastIndexOf(']');
         if (line.startsWith('[') && close > 0) {
             if (inSection)
@@ -113,33 +143,6 @@ bool modelStorable(const Name &name, const QString &value)
            !value.contains(QLatin1Char('\r'));
 }
 
-// The lines of a text, each with its line end.
-QList<QByteArray> rawLines(const QByteArray &content)
-{
-    QList<QByteArray> lines;
-    for (qsizetype pos = 0; pos < content.size();) {
-        const qsizetype newline = content.indexOf('\n', pos);
-        const qsizetype next = newline < 0 ? content.size() : newline + 1;
-        lines.append(content.mid(pos, next - pos));
-        pos = next;
-    }
-    return lines;
-}
-
-QByteArray lineEnd(const QByteArray &line)
-{
-    if (line.endsWith("\r\n"))
-        return "\r\n";
-    if (line.endsWith('\n') || line.endsWith('\r'))
-        return line.right(1);
-    return {};
-}
-
-QByteArray withoutLineEnd(const QByteArray &line)
-{
-    return line.left(line.size() - lineEnd(line).size());
-}
-
 // A write changes the file in one place: the key's line replaced (keeping its line end), or
 // the key's line added, with its section when there was none, and a line end given to an
 // open last line. Every other line stays as it was, byte for byte and in order.
@@ -163,9 +166,9 @@ std::optional<QString> lostLines(const QByteArray &before, const QByteArray &aft
     const QByteArray header = '[' + name.section.toUtf8() + ']';
     if (removed.size() == 1) {
         const QByteArray &line = removed.first();
-        const bool openLastLine = !line.endsWith('\n') && prefix + 1 == old.size();
+        const bool openLastLine = lineEnd(line).isEmpty() && prefix + 1 == old.size();
         if (openLastLine && !added.isEmpty() && added.first().startsWith(line) &&
-            added.first().endsWith('\n') && added.first().size() - line.size() <= 2) {
+            !lineEnd(added.first()).isEmpty() && added.first().size() - line.size() <= 2) {
             added.removeFirst();
         } else {
             const QByteArray text = withoutLineEnd(line).trimmed();

@@ -12,10 +12,20 @@ public:
 
     void setPanels(QWidget *fill, QWidget *docked);
 
+    // A widget of the bar, shown over the docked panel with its right edge at rightEdge of that
+    // panel, so that a wide one reaches out to the left beyond the panel instead of being cut.
+    // It keeps its own size and top; each change of its size places it again.
+    void anchorToDocked(QWidget *widget, int rightEdge);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_fill = nullptr;
     QWidget *m_docked = nullptr;
+    QWidget *m_anchored = nullptr;
+    int m_anchorEdge = 0;
+
+    void placeAnchored();
 };

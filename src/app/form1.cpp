@@ -3,6 +3,7 @@
 #include "app/sidebarsplitter.h"
 #include "promo/promostrip.h"
 #include "promo/vendorpages.h"
+#include "widgets/dialogfolderwatch.h"
 #include "widgets/errorbox.h"
 #include "widgets/messagefilters.h"
 #include "widgets/windowcaption.h"
@@ -18,13 +19,13 @@ Form1::Form1(QString appDir, QString vendorUrl)
 {
     buildLayout();
     buildPopupMenu();
-    buildFindCommands();
     m_openDialog1 = new QFileDialog(this);
     m_openDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     m_openDialog1->setOption(QFileDialog::DontUseNativeDialog);
     m_openDialog1->setFileMode(QFileDialog::AnyFile);
     m_openDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     m_openDialog1->setNameFilter(QStringLiteral("*.TXT"));
+    watchFolderOnlyWhileShown(m_openDialog1);
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));

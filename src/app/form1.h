@@ -24,6 +24,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 struct FilterMessage;
+struct RecentBook;
 
 // The reader window: layout, set-up, sidebar, commands and its message filter.
 class Form1 final : public QWidget
@@ -78,11 +79,16 @@ public:
     void findPreviousMatch();
     void findNext(SearchDirection direction);
 
+    // Recent books: the context menu's last entry lists them; choosing one opens it at its page.
+    void fillRecentMenu();
+    void openRecentBook(const RecentBook &book);
+
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
     BrowserView *wb() const { return m_wb; }
     BrowserView *ad() const { return m_ad; }
     QMenu *popupMenu() const { return m_popupMenu1; }
+    QMenu *recentMenu() const { return m_recentMenu; }
     QFileDialog *openDialog() const { return m_openDialog1; }
     GotoDialog *gotoDialog() const { return m_gotoDialog; }
     ChapterDialog *chapterDialog() const { return m_chapterDialog; }
@@ -101,6 +107,7 @@ private:
                                int picture);
     QWidget *buildBottomBar();
     void buildPopupMenu();
+    void buildRecentMenu();
     void connectHandlers();
     void buildFindCommands();
     void runLater(void (Form1::*command)());
@@ -141,6 +148,7 @@ private:
     QAction *m_n3 = nullptr;
     QAction *m_n4 = nullptr;
     QAction *m_n5 = nullptr;
+    QMenu *m_recentMenu = nullptr;
     QFileDialog *m_openDialog1 = nullptr;
     QTimer *m_timer1 = nullptr;
     PromoStrip *m_strip = nullptr;

@@ -127,11 +127,15 @@ void Form1::Timer1Timer()
 void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handled)
 {
     QEvent *event = message.event;
-    if (isRightRelease(event) && (isDescendantOf(message.target, m_wb->viewWindow()) ||
-                                  isDescendantOf(message.target, m_ad->viewWindow()))) {
-        m_popupMenu1->exec(QCursor::pos());
-        handled = true;
-        return;
+    if (isRightRelease(event)) {
+        for (BrowserView *view : {m_wb, m_ad}) {
+            if (isDescendantOf(message.target, view->viewWindow())) {
+                m_popupMenu1->exec(QCursor::pos());
+                view->endPressKeptFromPage();
+                handled = true;
+                return;
+            }
+        }
     }
     if (isControlN(event)) {
         handled = true;

@@ -33,6 +33,13 @@ QFont windowFont()
     return font;
 }
 
+// As wide and as high as the label's one line of text in the font it is drawn with.
+QSize textSize(const QLabel *label)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    return {metrics.horizontalAdvance(label->text()) + 2, metrics.height()};
+}
+
 QWidget *panel(const char *name, QWidget *parent)
 {
     auto *widget = new QWidget(parent);
@@ -191,14 +198,20 @@ QWidget *Form1::buildBottomBar()
 
     QWidget *pageBar = panel("Panel7", bar);
     pageBar->resize(379, 30);
-    m_lPage = new QLabel(pageBar);
-    m_lPage->setObjectName(QStringLiteral("lPage"));
-    m_lPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setStatusText(officialSiteCaption(m_vendorUrl));
     m_bPrevious = button("bPrevious", QStringLiteral("上一页"), {205, 3, 75, 25}, pageBar);
     m_bNext = button("bNext", QStringLiteral("下一页"), {285, 3, 75, 25}, pageBar);
     QWidget::setTabOrder(m_bPrevious, m_bNext);
     bar->setPanels(m_pad, pageBar);
+
+    // The label belongs to the page buttons' panel, its right edge at 193 there; it lies on the
+    // bar so that a caption wider than that reaches out to the left instead of being cut.
+    m_lPage = new QLabel(bar);
+    m_lPage->setObjectName(QStringLiteral("lPage"));
+    m_lPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lPage->setAutoFillBackground(true);
+    m_lPage->move(0, 11);
+    bar->anchorToDocked(m_lPage, 193);
+    setStatusText(officialSiteCaption(m_vendorUrl));
     return bar;
 }
 
@@ -217,13 +230,13 @@ void Form1::buildPopupMenu()
     m_n4 = entry("N4", QStringLiteral("关于Kavrin(&A)"));
     m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N6"));
     m_n5 = entry("N5", QStringLiteral("退出系统(&Q)"));
+    buildFindCommands();
+    buildRecentMenu();
 }
 
 void Form1::setStatusText(const QString &text)
 {
-    // Sized to its text with its right edge fixed.
-    constexpr int RightEdge = 193;
+    // Sized to its text in the font it is drawn with; its bar keeps the right edge in place.
     m_lPage->setText(text);
-    const int width = m_lPage->fontMetrics().horizontalAdvance(text) + 2;
-    m_lPage->setGeometry(RightEdge - width, 11, width, 12);
+    m_lPage->resize(textSize(m_lPage));
 }

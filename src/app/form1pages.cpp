@@ -2,7 +2,7 @@
 #include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
 #include "settings/configfile.h"
-#include "settings/configkeys.h"
+#include "settings/recentbooks.h"
 #include "widgets/browserview.h"
 #include "widgets/windowcaption.h"
 
@@ -10,9 +10,9 @@ void Form1::ShowPage(const QString &file, qint32 page)
 {
     {
         ConfigFile config(configPath());
-        writeKey(config, ConfigKeys::File, file);
-        writeKey(config, ConfigKeys::Page, QString::number(page));
+        recordPosition(config, file, page, namesExistingFile(file));
     }
+    // Tested again after the write, which may have made the very file asked for.
     if (!namesExistingFile(file))
         return;
     const TextPage text = loadPage(file, page, m_state.WordsPerPage);

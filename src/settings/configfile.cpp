@@ -1,18 +1,20 @@
 #include "settings/configfile.h"
 
 #include "base/apperror.h"
+#include "settings/configlock.h"
+#include "settings/filereplace.h"
 #include "settings/initext.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <fcntl.h>
-#include <optional>
 #include <unistd.h>
 
 namespace {
 
 constexpr qsizetype MaxValueBytes = 2047;
+// A write holds the lock for milliseconds; one held this long belongs to a program that hangs.
+constexpr int LockWaitMs = 5000;
 
 // Only a regular file is read: a directory, a pipe or a device at the path reads as absent.
 std::optional<QByteArray> readContent(const QString &path)
@@ -54,6 +56,15 @@ void syncDirectory(const QString &dir)
 
 } // namespace
 
+QString ConfigFile::Snapshot::value(const QString &section, const QString &key,
+                                    const QString &defaultValue) const
+{
+    if (!m_content)
+        return defaultValue;
+    const auto value = iniValue(*m_content, section, key);
+    return value ? decodeCut(*value) : defaultValue;
+}
+
 ConfigFile::ConfigFile(QString fullPath) : m_path(std::move(fullPath)) {}
 
 ConfigFile::~ConfigFile()
@@ -65,35 +76,50 @@ ConfigFile::~ConfigFile()
 QString ConfigFile::ReadValue(const QString &section, const QString &key,
                               const QString &defaultValue) const
 {
-    const auto content = readContent(m_path);
-    if (!content)
-        return defaultValue;
-    const auto value = iniValue(*content, section, key);
-    return value ? decodeCut(*value) : defaultValue;
+    return snapshot().value(section, key, defaultValue);
+}
+
+ConfigFile::Snapshot ConfigFile::snapshot() const
+{
+    return Snapshot(readContent(m_path));
 }
 
 void ConfigFile::WriteValue(const QString &section, const QString &key, const QString &value)
 {
+    writeValues({{section, key, value}});
+}
+
+void ConfigFile::writeValues(const QList<ConfigWrite> &writes)
+{
+    update([&writes](const Snapshot &) { return writes; });
+}
+
+void ConfigFile::update(const Edit &edit)
+{
     const auto failure = [this] {
         return AppError(QStringLiteral("Unable to write to ") + m_path);
     };
+    ConfigLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.lock(LockWaitMs))
+        throw failure();
     const bool exists = QFileInfo::exists(m_path);
-    QByteArray content;
+    std::optional<QByteArray> existing;
     if (exists) {
-        auto existing = readContent(m_path);
+        existing = readContent(m_path);
         if (!existing)
             throw failure();
-        content = std::move(*existing);
     }
-    if (!iniStorable(section, key, value))
-        throw failure();
-    const QByteArray updated = iniWithValue(content, section, key, value);
-    if (exists && updated == content)
+    const QByteArray content = existing.value_or(QByteArray());
+    const QList<ConfigWrite> writes = edit(Snapshot(existing));
+    QByteArray updated = content;
+    for (const ConfigWrite &write : writes) {
+        if (!iniStorable(write.section, write.key, write.value))
+            throw failure();
+        updated = iniWithValue(updated, write.section, write.key, write.value);
+    }
+    if (writes.isEmpty() || (exists && updated == content))
         return;
-    // QSaveFile writes a temporary file beside the target, syncs it and renames it over the
-    // target, removing the temporary file when any step fails.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(updated) != updated.size() || !file.commit())
+    if (!replaceFile(m_path, updated))
         throw failure();
     m_written = true;
 }

@@ -1,12 +1,39 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
-// One INI file for the span of one operation. Each write renames a synced temporary file over
+// One value to store: the key's line in its section.
+struct ConfigWrite
+{
+    QString section;
+    QString key;
+    QString value;
+};
+
+// One INI file for the span of one operation. Each change renames a synced temporary file over
 // it, so a crash never leaves it cut short; the destructor syncs the directory, the release.
+// Every read-modify-write holds a lock on the file beside it (its name and ".lock") from the read
+// to the replace, so the writes of two programs on one file never undo each other.
 class ConfigFile final
 {
 public:
+    // The file's content at one moment; reads as ReadValue does.
+    class Snapshot final
+    {
+    public:
+        explicit Snapshot(std::optional<QByteArray> content) : m_content(std::move(content)) {}
+        QString value(const QString &section, const QString &key,
+                      const QString &defaultValue) const;
+
+    private:
+        std::optional<QByteArray> m_content;
+    };
+    using Edit = std::function<QList<ConfigWrite>(const Snapshot &)>;
+
     explicit ConfigFile(QString fullPath);
     ~ConfigFile();
     ConfigFile(const ConfigFile &) = delete;
@@ -16,8 +43,14 @@ public:
     // the file cannot be read or holds no such section or key.
     QString ReadValue(const QString &section, const QString &key,
                       const QString &defaultValue) const;
+    // What the file holds now; absent when it cannot be read.
+    Snapshot snapshot() const;
     // Throws AppError("Unable to write to <path>") and leaves the file as it was on failure.
     void WriteValue(const QString &section, const QString &key, const QString &value);
+    // All of them in one replace, or none.
+    void writeValues(const QList<ConfigWrite> &writes);
+    // The writes that edit makes of the file as it is once locked, all in one replace.
+    void update(const Edit &edit);
 
     const QString &path() const { return m_path; }
 

@@ -29,13 +29,17 @@ bool sameName(QByteArrayView bytes, const QString &name)
     return QString::fromUtf8(bytes).compare(name, Qt::CaseInsensitive) == 0;
 }
 
-// A lone CR ending the file counts as a line end too, so a replaced line keeps it.
+// A line ends at CR LF, at a lone CR or at a lone LF, as hand-edited files on any system have them.
 Line lineAt(const QByteArray &content, qsizetype begin)
 {
-    const qsizetype newline = content.indexOf('\n', begin);
-    const qsizetype stop = newline < 0 ? content.size() : newline;
-    const qsizetype end = stop > begin && content[stop - 1] == '\r' ? stop - 1 : stop;
-    return {begin, end, newline < 0 ? content.size() : newline + 1};
+    qsizetype end = begin;
+    while (end < content.size() && content[end] != '\n' && content[end] != '\r')
+        ++end;
+    qsizetype next = end;
+    if (next < content.size())
+        next +=
+            content[next] == '\r' && next + 1 < content.size() && content[next + 1] == '\n' ? 2 : 1;
+    return {begin, end, next};
 }
 
 // The name between the opening bracket and the last closing one; nothing for other lines.
@@ -81,10 +85,12 @@ Placement locate(const QByteArray &content, const QString &section, const QStrin
     return placement;
 }
 
+// The file's first line end, so that added lines keep its style.
 QByteArray lineEndOf(const QByteArray &content)
 {
-    const qsizetype newline = content.indexOf('\n');
-    return newline > 0 && content[newline - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+    const Line first = lineAt(content, 0);
+    return first.end < first.next ? content.mid(first.end, first.next - first.end)
+                                  : QByteArray("\n");
 }
 
 QByteArray storedForm(const QString &value)
@@ -143,7 +149,8 @@ QByteArray iniWithValue(const QByteArray &content, const QString &section, const
         return result.replace(line.begin, line.end - line.begin, entry);
     }
     // The last line of a file may lack its line end; a line added after it must not join it.
-    const bool openLastLine = !content.isEmpty() && !content.endsWith('\n');
+    const bool openLastLine =
+        !content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r');
     if (placement.sectionFound) {
         QByteArray added = entry + lineEnd;
         if (placement.insertAt == content.size() && openLastLine)

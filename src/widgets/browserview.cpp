@@ -1,27 +1,30 @@
 #include "widgets/browserview.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
+
+const char EngineLanguage[] = "zh-CN";
 
 // document.open() keeps the window's timers, so the old page's auto-scroll would run on into the
 // new one: clear every timer first, then write the new document whole. Pages ask their pre
 // blocks to wrap long lines with word-wrap, which this engine honours only with pre-wrap.
 // Pages expect their body to fill the view, but here the body's margins belong to the root
 // element: presses there go to the body's mouse handlers, and a selection started there is
-// refused as the body refuses one.
-const char WriteScript[] = R"JS(
+// refused as the body refuses one. A written document starts at its top, as a new one does.
+// The page goes between head and tail as a single-quoted string literal.
+const char WriteScriptHead[] = R"JS(
 (function (html) {
     var last = setTimeout(function () {}, 0);
     for (var id = 0; id <= last; ++id) { clearTimeout(id); clearInterval(id); }
     document.open();
     document.write(html);
     document.close();
+    window.scrollTo(0, 0);
     var wrap = document.createElement('style');
     wrap.textContent = 'pre { white-space: pre-wrap; }';
     (document.head || document.documentElement).appendChild(wrap);
@@ -37,8 +40,8 @@ const char WriteScript[] = R"JS(
         if (!document.body || !document.body.contains(e.target))
             e.preventDefault();
     });
-})(%1);
-)JS";
+})(')JS";
+const char WriteScriptTail[] = "');";
 
 // Text nodes of a long pre block may be split; the offsets run over all of them, and a range
 // that runs on past the page ends with it. A selection made before the written document has
@@ -76,17 +79,89 @@ const char SelectScript[] = R"JS(
 })(%1, %2);
 )JS";
 
-QString jsStringLiteral(const QString &text)
+// How a character stands inside a single-quoted script literal; empty when as itself.
+QLatin1String literalEscape(QChar c)
 {
-    // A one-element JSON array is a valid JavaScript expression; take its element.
-    QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json) + QStringLiteral("[0]");
+    switch (c.unicode()) {
+    case '\\':
+        return QLatin1String("\\\\");
+    case '\'':
+        return QLatin1String("\\'");
+    case '\n':
+        return QLatin1String("\\n");
+    case '\r':
+        return QLatin1String("\\r");
+    case 0x2028:
+        return QLatin1String("\\u2028");
+    case 0x2029:
+        return QLatin1String("\\u2029");
+    default:
+        return {};
+    }
+}
+
+// The write script for html, built in one pass into a string of its final size: a page of a
+// huge WordsPerPage is copied once on its way here, not re-encoded into a JSON text and back.
+QString writeScript(const QString &html)
+{
+    const QLatin1String head(WriteScriptHead);
+    const QLatin1String tail(WriteScriptTail);
+    qsizetype size = head.size() + html.size() + tail.size();
+    for (QChar c : html)
+        size += qMax<qsizetype>(literalEscape(c).size() - 1, 0);
+    QString script(size, Qt::Uninitialized);
+    QChar *out = script.data();
+    const auto put = [&out](QLatin1String text) {
+        for (char c : text)
+            *out++ = QLatin1Char(c);
+    };
+    put(head);
+    for (QChar c : html) {
+        const QLatin1String escape = literalEscape(c);
+        if (escape.isEmpty())
+            *out++ = c;
+        else
+            put(escape);
+    }
+    put(tail);
+    return script;
+}
+
+// The engine's own pages (an unreachable site, say) in Chinese whatever the locale. The engine
+// reads its language once, when the first view starts it.
+void chooseEngineLanguage()
+{
+    static const bool chosen = [] {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --lang=" + EngineLanguage);
+        return true;
+    }();
+    Q_UNUSED(chosen);
+}
+
+// Text in a page's default families (a pre block's fixed font above all) takes CJK faces, so
+// that quotes, dashes and ellipses are as wide as a Chinese character under any locale.
+void useChineseFonts(QWebEngineSettings *settings)
+{
+    settings->setFontFamily(QWebEngineSettings::StandardFont, QStringLiteral("Noto Sans CJK SC"));
+    settings->setFontFamily(QWebEngineSettings::SansSerifFont, QStringLiteral("Noto Sans CJK SC"));
+    settings->setFontFamily(QWebEngineSettings::FixedFont, QStringLiteral("Noto Sans Mono CJK SC"));
+    settings->setFontFamily(QWebEngineSettings::SerifFont, QStringLiteral("Noto Serif CJK SC"));
+}
+
+QWebEngineView *newChineseView(QWidget *parent)
+{
+    chooseEngineLanguage();
+    auto *view = new QWebEngineView(parent);
+    useChineseFonts(view->settings());
+    view->page()->profile()->setHttpAcceptLanguage(QString::fromLatin1(EngineLanguage));
+    return view;
 }
 
 } // namespace
 
 BrowserView::BrowserView(QString appDir, QWidget *parent)
-    : QWidget(parent), m_appDir(std::move(appDir)), m_view(new QWebEngineView(this))
+    : QWidget(parent), m_appDir(std::move(appDir)), m_view(newChineseView(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +217,7 @@ void BrowserView::selectText(qint64 from, qint64 to)
 
 void BrowserView::writeNow(const QString &html)
 {
-    m_view->page()->runJavaScript(QString::fromLatin1(WriteScript).arg(jsStringLiteral(html)));
+    m_view->page()->runJavaScript(writeScript(html));
 }
 
 void BrowserView::readBodyMarkup(std::function<void(const QString &)> answer)
@@ -153,6 +228,14 @@ void BrowserView::readBodyMarkup(std::function<void(const QString &)> answer)
     m_view->page()->runJavaScript(script, [answer = std::move(answer)](const QVariant &result) {
         answer(result.typeId() == QMetaType::QString ? result.toString() : QString());
     });
+}
+
+void BrowserView::endPressKeptFromPage()
+{
+    static const QString script = QStringLiteral(
+        "(function(){var t=document.body||document.documentElement;if(t)t.dispatchEvent("
+        "new MouseEvent('mouseup',{bubbles:true,cancelable:true,view:window,button:2}));})()");
+    m_view->page()->runJavaScript(script);
 }
 
 QWidget *BrowserView::viewWindow() const

@@ -31,6 +31,10 @@ public:
     // The body element's outer markup, or the empty text on any failure; answered later.
     void readBodyMarkup(std::function<void(const QString &markup)> answer);
 
+    // Tells the page that its pressed mouse button is up, when the release was kept from it:
+    // a page that drags while a button is held would go on dragging with none.
+    void endPressKeptFromPage();
+
     // The view's own window: input aimed at the engine goes to its descendants.
     QWidget *viewWindow() const;
 

@@ -406,7 +406,8 @@ private Q_SLOTS:
             QVERIFY(after.open(QIODevice::ReadOnly));
             const QByteArray content = after.readAll();
             QVERIFY(content.startsWith("[Big]\n" + large + "[Config]\nWords=40\n"));
-            QVERIFY(content.endsWith("\n[After]\nkeep=1\n"));
+            // The book shown is listed in a section of its own, added after every other one.
+            QVERIFY(content.contains("\n[After]\nkeep=1\n[Recent]\nFile1=" + good.toUtf8() + '\n'));
         } else if (kind == QLatin1String("directory")) {
             QVERIFY(QFileInfo(config + QStringLiteral("/inside")).isDir());
         } else if (kind == QLatin1String("file")) {

@@ -482,8 +482,10 @@ private Q_SLOTS:
         QVERIFY(reader.writeFile(QStringLiteral("About.txt"), "x"));
         Form1 &window = reader.start();
         const QLabel *label = window.findChild<QLabel *>(QStringLiteral("lPage"));
-        QCOMPARE(label->geometry().right() + 1, 193);
-        QCOMPARE(label->y(), 11);
+        const auto *pageBar = window.findChild<QWidget *>(QStringLiteral("Panel7"));
+        const QPoint topRight =
+            pageBar->mapFrom(&window, label->mapTo(&window, QPoint(label->width(), 0)));
+        QCOMPARE(topRight, QPoint(193, 11));
     }
 
     void nextPageButtonHasTheFocusOnceShown()

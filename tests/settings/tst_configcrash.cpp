@@ -26,6 +26,7 @@ constexpr int MaxKillDelayUs = 20000;
 const QByteArray Foreign = "; kept comment\n[Other]\nWords=other\n\n";
 const QByteArray Tail = "[Tail]\nx=1\n";
 const QRegularExpression TemporaryName(QStringLiteral("^Config\\.ini\\.[A-Za-z0-9]{6}$"));
+const QString LockName = QStringLiteral("Config.ini.lock");
 
 QString keyOf(qint64 write)
 {
@@ -153,11 +154,13 @@ private Q_SLOTS:
             QCOMPARE(ConfigFile(path).ReadValue(QStringLiteral("Other"), QStringLiteral("Words"),
                                                 QString()),
                      QStringLiteral("other"));
-            // Qt links the finished temporary file under a name of its own before renaming
-            // it, so a kill between the two leaves that name behind; nothing else may appear.
+            // A kill between writing the temporary file and renaming it leaves that name behind,
+            // and a kill while the lock is held leaves the lock file, which the next round's
+            // writer must take over; nothing else may appear.
             QStringList entries =
                 QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             QVERIFY(entries.removeOne(QStringLiteral("Config.ini")));
+            entries.removeOne(LockName);
             for (const QString &entry : std::as_const(entries)) {
                 QVERIFY2(TemporaryName.match(entry).hasMatch(), qPrintable(entry));
                 QVERIFY(QFile::remove(dir.filePath(entry)));

@@ -1,27 +1,23 @@
 #include "base/apperror.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
 const QString Section = QStringLiteral("Config");
 const QString Absent = QStringLiteral("<default>");
 
-QByteArray readBytes(const QString &path)
+ino_t inodeOf(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 // Runs a write that must fail and returns its message, empty when it did not fail.
@@ -89,6 +85,14 @@ private Q_SLOTS:
                                          << config << words << QStringLiteral("5");
         QTest::newRow("missing final line end")
             << QByteArray("[Config]\nWords=5") << config << words << QStringLiteral("5");
+        QTest::newRow("CR-only line ends are line ends")
+            << QByteArray("[Config]\rColor=1\rWords=5\rPage=2\r") << config << words
+            << QStringLiteral("5");
+        QTest::newRow("CR-only file: a key of another section is not read")
+            << QByteArray("[Other]\rWords=9\r[Config]\rColor=1\r") << config << words << Absent;
+        QTest::newRow("mixed line ends each end a line")
+            << QByteArray("[Config]\r\nColor=1\rWords=5\nPage=2") << config << words
+            << QStringLiteral("5");
         QTest::newRow("lone CR at the end")
             << QByteArray("[Config]\nWords=5\r") << config << words << QStringLiteral("5");
         QTest::newRow("garbage lines are passed over")
@@ -165,6 +169,18 @@ private Q_SLOTS:
         QTest::newRow("CR LF file gets a CR LF section")
             << QByteArray("[A]\r\nx=1") << QStringLiteral("B") << QStringLiteral("2")
             << QByteArray("[A]\r\nx=1\r\n[Config]\r\nB=2\r\n");
+        QTest::newRow("CR-only file gets CR-only lines")
+            << QByteArray("[A]\rx=1\r[Config]\rA=1\r") << QStringLiteral("B") << QStringLiteral("2")
+            << QByteArray("[A]\rx=1\r[Config]\rA=1\rB=2\r");
+        QTest::newRow("CR kept on a replaced line")
+            << QByteArray("[Config]\rA=1\rB=2\r") << QStringLiteral("A") << QStringLiteral("22")
+            << QByteArray("[Config]\rA=22\rB=2\r");
+        QTest::newRow("CR-only file gets a CR-only section")
+            << QByteArray("[A]\rx=1") << QStringLiteral("B") << QStringLiteral("2")
+            << QByteArray("[A]\rx=1\r[Config]\rB=2\r");
+        QTest::newRow("a key after a last line ending in a lone CR")
+            << QByteArray("[Config]\rA=1\r") << QStringLiteral("B") << QStringLiteral("2")
+            << QByteArray("[Config]\rA=1\rB=2\r");
         QTest::newRow("garbage lines stay byte for byte")
             << QByteArray("junk\n[Config]\n %% \nA=1\n;c\n[broken\n") << QStringLiteral("A")
             << QStringLiteral("2") << QByteArray("junk\n[Config]\n %% \nA=2\n;c\n[broken\n");
@@ -390,6 +406,48 @@ private Q_SLOTS:
         // A reader that opened the file before the write still sees the whole old file.
         QCOMPARE(earlier.readAll(), QByteArray("[Config]\nWords=5\n"));
         QCOMPARE(readBytes(m_path), QByteArray("[Config]\nWords=6\n"));
+    }
+
+    // Several keys of several sections land in one replace: the file is renamed over once.
+    void severalWritesMakeOneReplace()
+    {
+        QVERIFY(writeBytes(m_path, "[Config]\nFile=a\nPage=1\n[Other]\nx=1\n"));
+        QFile earlier(m_path);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const auto inode = [this] { return inodeOf(m_path); };
+        const auto before = inode();
+        ConfigFile config(m_path);
+        config.writeValues(
+            {{Section, QStringLiteral("File"), QStringLiteral("b")},
+             {Section, QStringLiteral("Page"), QStringLiteral("2")},
+             {QStringLiteral("Recent"), QStringLiteral("File1"), QStringLiteral("b")}});
+        QCOMPARE(readBytes(m_path),
+                 QByteArray("[Config]\nFile=b\nPage=2\n[Other]\nx=1\n[Recent]\nFile1=b\n"));
+        QVERIFY(inode() != before);
+        QCOMPARE(earlier.readAll(), QByteArray("[Config]\nFile=a\nPage=1\n[Other]\nx=1\n"));
+        // One write that cannot be stored stops the others.
+        QVERIFY_THROWS_EXCEPTION(
+            AppError,
+            config.writeValues({{Section, QStringLiteral("Page"), QStringLiteral("3")},
+                                {Section, QStringLiteral("File"), QStringLiteral("a\nb")}}));
+        QCOMPARE(config.ReadValue(Section, QStringLiteral("Page"), Absent), QStringLiteral("2"));
+    }
+
+    // The edit sees what the file holds at the moment of the write, not an earlier read.
+    void anUpdateBuildsOnTheFileAsItIsNow()
+    {
+        ConfigFile config(m_path);
+        QVERIFY(writeBytes(m_path, "[Config]\nCount=41\n"));
+        config.update([](const ConfigFile::Snapshot &now) {
+            const int count =
+                now.value(QStringLiteral("Config"), QStringLiteral("Count"), {}).toInt();
+            return QList<ConfigWrite>{
+                {QStringLiteral("Config"), QStringLiteral("Count"), QString::number(count + 1)}};
+        });
+        QCOMPARE(readBytes(m_path), QByteArray("[Config]\nCount=42\n"));
+        const auto inode = inodeOf(m_path);
+        config.update([](const ConfigFile::Snapshot &) { return QList<ConfigWrite>(); });
+        QCOMPARE(inodeOf(m_path), inode);
     }
 
     void aLargeFileIsReadAndEditedInPlace()

@@ -46,6 +46,9 @@ public:
     // The targets (path and query) of all requests so far, in order of arrival.
     const QStringList &requests() const { return m_requests; }
 
+    // The header blocks of all requests so far (request line and header lines), in order.
+    const QList<QByteArray> &requestHeaders() const { return m_headers; }
+
     // Stops listening and drops every open connection.
     void stop()
     {
@@ -85,6 +88,7 @@ private:
             requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
         const QString path = QUrl(target).path();
         m_requests << target;
+        m_headers << header;
         ++m_counts[path];
 
         const auto found = m_pages.constFind(path);
@@ -114,6 +118,7 @@ private:
     QHash<QString, Page> m_pages;
     QHash<QString, int> m_counts;
     QStringList m_requests;
+    QList<QByteArray> m_headers;
     // Last, so its connections close before what they use is gone.
     QTcpServer m_server;
 };

@@ -1,10 +1,27 @@
+#include "support/glyphwidths.h"
+#include "support/httpserver.h"
 #include "support/webview.h"
 #include "widgets/browserview.h"
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// A document taller than any view, its lines numbered so that each page is told apart.
+QString tallPage(const QString &mark)
+{
+    QString lines;
+    for (int line = 0; line < 400; ++line)
+        lines += mark + QString::number(line) + QLatin1Char('\n');
+    return QStringLiteral("<html><body><pre id=t>") + lines +
+           QStringLiteral("</pre></body></html>");
+}
+
+} // namespace
 
 class TestBrowserView final : public QObject
 {
@@ -60,6 +77,114 @@ private Q_SLOTS:
                                           "document.querySelector('pre').textContent.length : -1"),
                            2000000, 60000),
                  QVariant(2000000));
+    }
+
+    void eachWrittenPageStartsAtItsTop()
+    {
+        QWidget *view = m_view->viewWindow();
+        m_view->writePage(tallPage(QStringLiteral("first ")));
+        QVERIFY(waitForJs(view, QStringLiteral("!!document.getElementById('t')"), true).toBool());
+        evalJs(view, QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+        QTRY_VERIFY(evalJs(view, QStringLiteral("window.scrollY")).toInt() > 1000);
+        m_view->writePage(tallPage(QStringLiteral("second ")));
+        QCOMPARE(waitForJs(view,
+                           QStringLiteral("document.getElementById('t').textContent.substr(0, 8)"),
+                           QStringLiteral("second 0")),
+                 QVariant(QStringLiteral("second 0")));
+        // Once the engine has drawn a frame of it too.
+        evalJs(view,
+               QStringLiteral("new Promise(function (done) { requestAnimationFrame(done); })"));
+        QCOMPARE(evalJs(view, QStringLiteral("window.scrollY")).toInt(), 0);
+    }
+
+    // The page's text sits in a pre block, whose family is the engine's fixed font.
+    void quotesDashesAndEllipsesAreAsWideAsAChineseCharacter_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::newRow("pre block, the fixed font")
+            << QStringLiteral("<pre id=t style='font-size:14px'>");
+        QTest::newRow("standard font") << QStringLiteral("<p id=t style='font-size:14px'>");
+        QTest::newRow("sans-serif")
+            << QStringLiteral("<p id=t style='font-size:14px;font-family:sans-serif'>");
+        QTest::newRow("serif") << QStringLiteral(
+            "<p id=t style='font-size:14px;font-family:serif'>");
+    }
+    void quotesDashesAndEllipsesAreAsWideAsAChineseCharacter()
+    {
+        QFETCH(QString, element);
+        const QString text = QStringLiteral("中“”…—");
+        m_view->writePage(QStringLiteral("<html><body>") + element + text +
+                          QStringLiteral("</body></html>"));
+        QWidget *view = m_view->viewWindow();
+        QVERIFY(waitForJs(view, QStringLiteral("!!document.getElementById('t')"), true).toBool());
+        const QVariantList widths = characterWidths(view, QStringLiteral("#t"), int(text.size()));
+        QVERIFY2(!widths.isEmpty() && widths[0].toDouble() > 13 && widths[0].toDouble() < 15,
+                 "中 is not 14 px wide at 14px");
+        const QStringList faults = narrowerThanTheFirst(text, widths);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    }
+
+    void theEnginesOwnPagesSpeakChinese()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        QSignalSpy loaded(m_view.get(), &BrowserView::loadFinished);
+        m_view->Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        QVERIFY(loaded.wait(20000));
+        const QString script = QStringLiteral("document.body ? document.body.innerText : ''");
+        QString shown;
+        QTRY_VERIFY2_WITH_TIMEOUT((shown = evalJs(m_view->viewWindow(), script).toString())
+                                      .contains(QStringLiteral("无法访问此网站")),
+                                  qPrintable(shown), 20000);
+    }
+
+    void requestsAskForChineseText()
+    {
+        HttpServer server;
+        QVERIFY(server.isListening());
+        server.setPage(QStringLiteral("/"), "<html><body>served</body></html>");
+        QSignalSpy loaded(m_view.get(), &BrowserView::loadFinished);
+        m_view->Navigate(server.url() + QLatin1Char('/'));
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(server.requestHeaders().size(), 1);
+        QVERIFY2(
+            (server.requestHeaders().first() + "\r\n").contains("\r\nAccept-Language: zh-CN\r\n"),
+            server.requestHeaders().first().constData());
+        QCOMPARE(evalJs(m_view->viewWindow(), QStringLiteral("navigator.language")),
+                 QVariant(QStringLiteral("zh-CN")));
+    }
+
+    // The document passes into the page as a script literal: what would end or bend one
+    // arrives as written.
+    void everyCharacterOfThePageArrivesAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("backslashes") << QStringLiteral("a\\b\\\\n") << QStringLiteral("a\\b\\\\n");
+        QTest::newRow("single and double quotes")
+            << QStringLiteral("'\"'") << QStringLiteral("'\"'");
+        QTest::newRow("line ends")
+            << QStringLiteral("a\r\nb\rc\nd") << QStringLiteral("a\nb\nc\nd");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a\u2028b\u2029c");
+        QTest::newRow("a literal's closing and a script end tag")
+            << QStringLiteral("');x('&lt;/script&gt;") << QStringLiteral("');x('</script>");
+        QTest::newRow("characters beyond the basic plane")
+            << QStringLiteral("\U0001F600\U00020000") << QStringLiteral("\U0001F600\U00020000");
+    }
+    void everyCharacterOfThePageArrivesAsWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        m_view->writePage(QStringLiteral("<html><body><pre id=t>") + text +
+                          QStringLiteral("</pre></body></html>"));
+        QCOMPARE(waitForJs(m_view->viewWindow(),
+                           QStringLiteral("document.getElementById('t') ? "
+                                          "document.getElementById('t').textContent : null"),
+                           shown),
+                 QVariant(shown));
     }
 
     void theOldPagesTimersEndWithIt()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "settings/configfile.h"
+
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+
+inline constexpr QLatin1StringView RecentSection{"Recent"};
+inline constexpr qsizetype MaxRecentBooks = 10;
+
+// A book shown lately and the page it was left on.
+struct RecentBook
+{
+    QString file;
+    qint32 page = 1;
+
+    bool operator==(const RecentBook &) const = default;
+};
+
+// The most recent first; entries whose page does not convert are passed over.
+QList<RecentBook> readRecentBooks(const ConfigFile::Snapshot &snapshot);
+
+// Writes "File" and "Page" of section "Config" and, when the file was found, puts it at the head
+// of the recent books with that page, all in one replace. Throws AppError naming the file when
+// its name cannot be stored, before anything is written.
+void recordPosition(ConfigFile &config, const QString &file, qint32 page, bool found);
+
+// Takes the file off the recent books.
+void forgetRecentBook(ConfigFile &config, const QString &file);

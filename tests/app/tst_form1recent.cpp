@@ -1,0 +1,233 @@
+#include "readerfixture.h"
+#include "settings/filereplace.h"
+#include "settings/recentbooks.h"
+#include "support/errorboxes.h"
+#include "support/testmain.h"
+#include "widgets/directorylist.h"
+#include "widgets/errorbox.h"
+#include "widgets/maskedfilelist.h"
+
+#include <QMenu>
+#include <unistd.h>
+
+namespace {
+
+int syncs = 0;
+int countedSync(int fd)
+{
+    ++syncs;
+    return ::fdatasync(fd);
+}
+
+// Ten letters a page: page n of a book holds the letter of its name and n.
+QByteArray bookText(char letter)
+{
+    QByteArray text;
+    for (char page = '1'; page <= '3'; ++page)
+        text += QByteArray(8, letter) + page + '.';
+    return text;
+}
+
+} // namespace
+
+class TestForm1Recent final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_reader = std::make_unique<ReaderFixture>();
+        for (const char letter : {'a', 'b', 'c'}) {
+            QVERIFY(m_reader->writeFile(QStringLiteral("books/%1.txt").arg(QLatin1Char(letter)),
+                                        bookText(letter)));
+        }
+        QVERIFY(m_reader->writeConfig({QStringLiteral("Words=10")}));
+    }
+    void cleanup()
+    {
+        fileCalls().fdatasync = ::fdatasync;
+        m_reader.reset();
+    }
+
+    void aPageTurnIsOneReplaceWithOneSync_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("a turn forward") << QStringLiteral("next");
+        QTest::newRow("a turn back") << QStringLiteral("previous");
+        QTest::newRow("another book, so File changes too") << QStringLiteral("open");
+    }
+    void aPageTurnIsOneReplaceWithOneSync()
+    {
+        QFETCH(QString, step);
+        Form1 &window = m_reader->start();
+        window.ShowPage(book('a'), 1);
+        window.bNextClick();
+        window.bNextClick();
+        QCOMPARE(window.state().CurrentPage, 2);
+        syncs = 0;
+        fileCalls().fdatasync = countedSync;
+        if (step == QLatin1String("next"))
+            window.bNextClick();
+        else if (step == QLatin1String("previous"))
+            window.bPreviousClick();
+        else
+            window.ShowPage(book('b'), 1);
+        QCOMPARE(syncs, 1);
+        const QStringList expected =
+            step == QLatin1String("open")
+                ? QStringList{book('b') + QStringLiteral(":1"), book('a') + QStringLiteral(":2")}
+                : QStringList{book('a') + (step == QLatin1String("next") ? QStringLiteral(":3")
+                                                                         : QStringLiteral(":1"))};
+        QCOMPARE(m_reader->config(ConfigKeys::File) + u':' + m_reader->config(ConfigKeys::Page),
+                 expected.first());
+        QCOMPARE(recent(), expected);
+    }
+
+    void theMenuListsTheBooksShownWithTheirPages()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 2);
+        show(window, book('b'), 1);
+        window.ShowPage(m_reader->path(QStringLiteral("books/none.txt")), 1);
+        QCOMPARE(entries(window), (QStringList{QStringLiteral("b.txt（第 1 页）"),
+                                               QStringLiteral("a.txt（第 2 页）")}));
+        QStringList hints;
+        for (const QAction *action : window.recentMenu()->actions())
+            hints << action->toolTip();
+        QCOMPARE(hints, (QStringList{book('b'), book('a')}));
+        QVERIFY(window.recentMenu()->toolTipsVisible());
+        const QList<QAction *> menu = window.popupMenu()->actions();
+        QCOMPARE(menu.last(), window.recentMenu()->menuAction());
+        QVERIFY(menu[menu.size() - 2]->isSeparator());
+        QCOMPARE(menu.last()->text(), QStringLiteral("最近阅读"));
+    }
+
+    void anEmptyListLeavesTheEntryDisabled()
+    {
+        Form1 &window = m_reader->start();
+        QCOMPARE(entries(window), QStringList());
+        QVERIFY(!window.recentMenu()->menuAction()->isEnabled());
+    }
+
+    // A new window on the same folder, as at the next start, offers the same books.
+    void aChosenBookOpensAtItsPageAfterARestart_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("in the same run") << false;
+        QTest::newRow("after a restart") << true;
+    }
+    void aChosenBookOpensAtItsPageAfterARestart()
+    {
+        QFETCH(bool, restart);
+        Form1 *window = &m_reader->start();
+        show(*window, book('a'), 3);
+        show(*window, book('b'), 2);
+        if (restart)
+            window = &m_reader->start();
+        QCOMPARE(m_reader->title(), book('b'));
+        QCOMPARE(window->state().CurrentPage, 2);
+        choose(*window, QStringLiteral("a.txt（第 3 页）"));
+        QCOMPARE(m_reader->title(), book('a'));
+        QCOMPARE(window->state().CurrentPage, 3);
+        QCOMPARE(m_reader->waitForPage(QStringLiteral("aaaaaaaa3.")), QStringLiteral("aaaaaaaa3."));
+        QCOMPARE(recent(),
+                 (QStringList{book('a') + QStringLiteral(":3"), book('b') + QStringLiteral(":2")}));
+    }
+
+    void aVanishedBookIsDroppedWithAMessage()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 3);
+        show(window, book('b'), 2);
+        QVERIFY(QFile::remove(book('a')));
+        ErrorBoxWatcher boxes;
+        choose(window, QStringLiteral("a.txt（第 3 页）"));
+        QTRY_COMPARE(boxes.texts(),
+                     QStringList{QStringLiteral("文件已不存在，已从最近阅读中移除：") + book('a') +
+                                 QLatin1Char('.')});
+        QCOMPARE(m_reader->title(), book('b'));
+        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(recent(), QStringList{book('b') + QStringLiteral(":2")});
+        QCOMPARE(entries(window), QStringList{QStringLiteral("b.txt（第 2 页）")});
+    }
+
+    void theSidebarStillOpensAtPageOne()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 3);
+        window.findChild<DirectoryList *>(QStringLiteral("DirectoryListBox1"))
+            ->setDirectory(m_reader->path(QStringLiteral("books")));
+        auto *files = window.findChild<MaskedFileList *>(QStringLiteral("FileListBox1"));
+        const QList<QListWidgetItem *> rows =
+            files->findItems(QStringLiteral("a.txt"), Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        files->setCurrentItem(rows.first());
+        window.FileListBox1DblClick();
+        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":1")});
+    }
+
+    // A name with a line break is possible on Linux; the message names what is wrong and
+    // nothing is written or shown.
+    void aNameConfigIniCannotHoldIsReported()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 2);
+        const QString odd = m_reader->path(QStringLiteral("books/two\nlines.txt"));
+        QVERIFY(m_reader->writeFile(QStringLiteral("books/two\nlines.txt"), "odd"));
+        const QByteArray before = m_reader->readFile(QStringLiteral("Config.ini"));
+        ErrorBoxWatcher boxes;
+        guarded([&] { window.ShowPage(odd, 1); });
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("无法记录文件名：") + odd + u'.'});
+        QCOMPARE(m_reader->readFile(QStringLiteral("Config.ini")), before);
+        QCOMPARE(m_reader->title(), book('a'));
+        QCOMPARE(window.state().CurrentFile, book('a'));
+    }
+
+private:
+    QString book(char letter) const
+    {
+        return m_reader->path(QStringLiteral("books/%1.txt").arg(QLatin1Char(letter)));
+    }
+    // Stands the window on the page, as choosing a recent book does.
+    static void show(Form1 &window, const QString &file, qint32 page)
+    {
+        window.openRecentBook({file, page});
+    }
+    QStringList recent() const
+    {
+        QStringList books;
+        const ConfigFile config(m_reader->path(QStringLiteral("Config.ini")));
+        for (const RecentBook &book : readRecentBooks(config.snapshot()))
+            books << book.file + u':' + QString::number(book.page);
+        return books;
+    }
+    // The captions the submenu shows when the context menu opens.
+    static QStringList entries(Form1 &window)
+    {
+        window.popupMenu()->popup(window.mapToGlobal(QPoint(100, 100)));
+        window.popupMenu()->hide();
+        QStringList captions;
+        for (const QAction *action : window.recentMenu()->actions())
+            captions << action->text();
+        return captions;
+    }
+    static void choose(Form1 &window, const QString &caption)
+    {
+        entries(window);
+        for (QAction *action : window.recentMenu()->actions()) {
+            if (action->text() == caption) {
+                action->trigger();
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no entry ") + caption));
+    }
+
+    std::unique_ptr<ReaderFixture> m_reader;
+};
+
+KAVRIN_TEST_MAIN(TestForm1Recent)
+#include "tst_form1recent.moc"

@@ -1,0 +1,142 @@
+#include "e2e/readerprocess.h"
+#include "e2e/virtualdisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+const QString AppTitle = QStringLiteral("KavrinTXT小说阅读器");
+constexpr int StartTimeout = 60000;
+constexpr int ScreenTimeout = 30000;
+
+// A filesystem of its own at a folder, as small as asked; unmounted when the case ends.
+class SmallFilesystem final
+{
+public:
+    bool mount(const QString &folder, qint64 bytes)
+    {
+        m_folder = QFile::encodeName(folder);
+        const QByteArray size = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, size.constData()) == 0;
+        return m_mounted;
+    }
+    ~SmallFilesystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+qint64 treeSize(const QString &folder)
+{
+    qint64 size = 0;
+    for (const QFileInfo &entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        size += entry.isDir() ? treeSize(entry.filePath()) : entry.size();
+    return size;
+}
+
+// Copies a folder's files and sub-folders, keeping their permissions.
+bool copyTree(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        const bool copied = entry.isDir()
+                                ? QDir().mkpath(target) && copyTree(entry.filePath(), target)
+                                : QFile::copy(entry.filePath(), target);
+        if (!copied)
+            return false;
+    }
+    return true;
+}
+
+// Writes to the file until the filesystem refuses another byte.
+bool fillUp(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'f');
+    qint64 size = 0;
+    for (ssize_t written; (written = ::write(fd, block.constData(), size_t(block.size()))) > 0;)
+        size += written;
+    ::close(fd);
+    return size > 0;
+}
+
+} // namespace
+
+class TestConfigE2E final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The application folder on a full disk: a page turn reports that Config.ini cannot be
+    // written and leaves it as it was, instead of emptying it; once there is room, turns go on.
+    void aFullDiskNeverEmptiesConfigIni()
+    {
+        AppDirectory app;
+        VirtualDisplay display;
+        QString error;
+        QVERIFY2(app.create(true, &error) && display.start(&error), qPrintable(error));
+        const QString built = app.path(QStringLiteral("built"));
+        QVERIFY(QDir().rename(app.app(), built));
+        QVERIFY(QDir().mkpath(app.app()));
+        SmallFilesystem small;
+        // Room for the program and 2 MB more, as the disk the fault was first seen on.
+        if (!small.mount(app.app(), treeSize(built) + (2 << 20)))
+            QSKIP("no tmpfs can be mounted here; tests/settings checks full disks through the "
+                  "write calls");
+        QVERIFY(copyTree(built, app.app()));
+
+        const QString novel = app.path(QStringLiteral("novel.txt"));
+        QFile text(novel);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        QVERIFY(text.write(QByteArray("A line of the novel.\n").repeated(2000)) > 0);
+        text.close();
+        QVERIFY(app.writeConfig({QStringLiteral("Words=1000"), QStringLiteral("File=") + novel,
+                                 QStringLiteral("Page=1")}));
+
+        ReaderProcess reader(display);
+        QVERIFY2(reader.start(app, ReaderProcess::Network::None, &error) ||
+                     reader.start(app, ReaderProcess::Network::Host, &error),
+                 qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.title(), std::optional<QString>(novel), StartTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(app.config(QStringLiteral("Page")),
+                                  std::optional<QString>(QStringLiteral("1")), ScreenTimeout);
+
+        QVERIFY(fillUp(app.app() + QStringLiteral("filler")));
+        const QByteArray before = app.configBytes();
+        QVERIFY(before.contains("File=" + novel.toUtf8()));
+        display.keys(reader.window(), {QStringLiteral("Right")});
+        WindowId box = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((box = reader.otherWindowNamed(AppTitle)) != 0, ScreenTimeout);
+        QCOMPARE(app.configBytes(), before);
+        display.keys(box, {QStringLiteral("Return")});
+        QTRY_COMPARE_WITH_TIMEOUT(reader.otherWindowNamed(AppTitle), WindowId(0), ScreenTimeout);
+        QCOMPARE(app.configBytes(), before);
+        QCOMPARE(
+            QDir(app.app()).entryList({QStringLiteral("Config.ini*")}, QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("Config.ini")});
+
+        // The failed turn had stepped the page already, so the next one reaches page 3.
+        QVERIFY(QFile::remove(app.app() + QStringLiteral("filler")));
+        display.keys(reader.window(), {QStringLiteral("Right")});
+        QTRY_COMPARE_WITH_TIMEOUT(app.config(QStringLiteral("Page")),
+                                  std::optional<QString>(QStringLiteral("3")), ScreenTimeout);
+        QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigE2E)
+#include "tst_config_e2e.moc"
