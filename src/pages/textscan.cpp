@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace {
@@ -45,6 +48,31 @@ bool isFourGbkPairs(quint64 word)
 {
     return (word & kHighs) == kHighs && !hasZero(word ^ kHighs) && !hasZero(~word);
 }
+
+#if defined(__SSE2__)
+// Sixteen bytes from 0x81 to 0xFE read from a character's start as eight pairs.
+bool isEightGbkPairs(const uchar *s)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    // As signed bytes 0x81 ... 0xFE are -127 ... -2.
+    const __m128i inRange =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-128)), _mm_cmplt_epi8(v, _mm_set1_epi8(-1)));
+    return _mm_movemask_epi8(inRange) == 0xFFFF;
+}
+
+// Fifteen bytes from a character's start as five three-byte sequences whose leads are E1 to EF
+// but ED: five characters of the basic plane that need no further check.
+bool isFiveUtf8Triples(const uchar *s)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const int trails = _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))) & 0x7FFF;
+    const __m128i leadRange =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-32)), _mm_cmplt_epi8(v, _mm_set1_epi8(-16)));
+    const int leads =
+        _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(-19)), leadRange));
+    return trails == 0x6DB6 && (leads & 0x1249) == 0x1249;
+}
+#endif
 
 // The engine decides on the first byte of 0x80 or above and the window of bytes from it.
 TextEncoding decideEncoding(const uchar *s, qsizetype textSize, qsizetype fileSize)
@@ -138,24 +166,43 @@ void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qin
     byteLimit = qMin(byteLimit, size);
     qsizetype pos = cursor.pos;
     ScanState &state = cursor.state;
+    // The common characters inline, each a single unit whatever came before it; anything
+    // else goes to the engine's own reading, a character at a time.
+    const auto take = [&](qsizetype bytes, qint64 units) {
+        pos += bytes;
+        state.units += units;
+        state.tail = LineTail::Other;
+    };
     while (pos < byteLimit && state.units < unitLimit) {
-        const bool room = pos + 8 <= byteLimit && state.units + 8 <= unitLimit;
-        const quint64 word = room ? load8(s + pos) : 0;
-        if (room && isPlainAscii(word)) {
-            pos += 8;
-            state.units += 8;
-            state.tail = LineTail::Other;
-        } else if (room && gbk && isFourGbkPairs(word)) {
-            pos += 8;
-            state.units += 4;
-            state.tail = LineTail::Other;
-        } else if (!gbk && pos + 3 <= byteLimit && s[pos] >= 0xE1 && s[pos] <= 0xEF &&
-                   s[pos] != 0xED && (s[pos + 1] & 0xC0) == 0x80 && (s[pos + 2] & 0xC0) == 0x80) {
-            pos += 3;
-            ++state.units;
-            state.tail = LineTail::Other;
+#if defined(__SSE2__)
+        if (pos + 16 <= byteLimit && state.units + 8 <= unitLimit) {
+            if (gbk ? isEightGbkPairs(s + pos) : isFiveUtf8Triples(s + pos)) {
+                gbk ? take(16, 8) : take(15, 5);
+                continue;
+            }
+        }
+#endif
+        if (pos + 8 <= byteLimit && state.units + 8 <= unitLimit) {
+            const quint64 word = load8(s + pos);
+            if (isPlainAscii(word)) {
+                take(8, 8);
+                continue;
+            }
+            if (gbk && isFourGbkPairs(word)) {
+                take(8, 4);
+                continue;
+            }
+        }
+        const uchar lead = s[pos];
+        if (lead >= 0x20 && lead < 0x80) {
+            take(1, 1);
+        } else if (gbk && Gbk::isLead(lead) && pos + 1 < size && s[pos + 1] >= 0x80 &&
+                   Gbk::isTrail(s[pos + 1])) {
+            take(2, 1);
+        } else if (!gbk && lead >= 0xE1 && lead <= 0xEF && lead != 0xED && pos + 2 < size &&
+                   (s[pos + 1] & 0xC0) == 0x80 && (s[pos + 2] & 0xC0) == 0x80) {
+            take(3, 1);
         } else {
-            // Anything else, a character at a time, exactly as the engine reads it.
             const DecodeStop stop = decodeBytes(text.encoding(), s + pos, size - pos, true, state,
                                                 1, unitLimit, [](qint64, char16_t) {});
             pos += stop.consumed;
