@@ -1,5 +1,7 @@
-// The page pipeline (file to composed document) against a chunked read and against iconv.
-// Usage: bench_pagepipeline [benchmark options] [directory keeping the novels]
+// The page pipeline (file to composed document) against a single-threaded chunked read and
+// against iconv, on every core and on 1, 2 and 4, with the peak memory growth and whether each
+// target is met. Usage: bench_pagepipeline [benchmark options] [directory keeping the novels];
+// the 1 GB novel is always written into a temporary directory and removed.
 #include "novelwriter.h"
 #include "pages/chapterlist.h"
 #include "pages/pagereading.h"
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -34,6 +37,26 @@ struct Novel
 };
 
 constexpr qint32 kWordsPerPage = 6000;
+// The core counts measured beside all of them.
+constexpr int kFewerCores[] = {1, 2, 4};
+// The targets: against a read and iconv from this size on; peak growth beyond the threads'
+// own buffers (a chunk buffer, the decision window and a touched stack each).
+constexpr qint64 kTargetFromMegabytes = 300;
+constexpr double kReadTarget = 1.0;
+constexpr double kIconvTarget = 0.05;
+constexpr qint64 kGrowthTargetKiB = 4096;
+constexpr qint64 kThreadAllowanceKiB = 256;
+// Time per byte at the larger size against the smaller, where the pass is linear.
+constexpr double kLinearTarget = 1.25;
+
+int allCores()
+{
+    return int(qMax(1U, std::thread::hardware_concurrency()));
+}
+
+// Chapters and a search end to end within this many page turns; the phrase is one the novels
+// lack, so the search runs from the first page to the end and wraps.
+constexpr double kFindTarget = 3.0;
 const QString kAbsentPhrase = QStringLiteral("不存在的句子");
 
 const RenderSettings &settings()
@@ -49,9 +72,11 @@ const RenderSettings &settings()
     return defaults;
 }
 
-qsizetype showPage(const Novel &novel, qint32 page)
+qsizetype showPage(const Novel &novel, qint32 page, int cores = 0)
 {
-    const TextPage text = loadPage(novel.path, page, kWordsPerPage);
+    PassOptions options;
+    options.threads = cores;
+    const TextPage text = loadPage(novel.path, page, kWordsPerPage, options);
     return composeDocument(settings(), text.text).size();
 }
 
@@ -150,23 +175,16 @@ private:
     std::map<std::string, double> m_milliseconds;
 };
 
-QList<Novel> preparedNovels(const QString &directory)
+Novel preparedNovel(const QString &directory, NovelEncoding encoding, qint64 megabytes)
 {
-    QList<Novel> novels;
-    for (const NovelEncoding encoding : {NovelEncoding::Gbk, NovelEncoding::Utf8}) {
-        for (const qint64 megabytes : {50, 300}) {
-            const QString path = QDir(directory).filePath(novelFileName(encoding, megabytes));
-            if (QFileInfo(path).size() != megabytes * 1000 * 1000) {
-                std::printf("writing %s\n", qPrintable(path));
-                writeNovel(path, encoding, megabytes * 1000 * 1000);
-            }
-            const std::string label = (encoding == NovelEncoding::Gbk ? "GBK " : "UTF-8 ") +
-                                      std::to_string(megabytes) + "MB";
-            novels.append(
-                {label, path, encoding, megabytes, loadPage(path, 1, kWordsPerPage).pageCount});
-        }
+    const QString path = QDir(directory).filePath(novelFileName(encoding, megabytes));
+    if (QFileInfo(path).size() != megabytes * 1000 * 1000) {
+        std::printf("writing %s\n", qPrintable(path));
+        writeNovel(path, encoding, megabytes * 1000 * 1000);
     }
-    return novels;
+    const std::string label =
+        (encoding == NovelEncoding::Gbk ? "GBK " : "UTF-8 ") + std::to_string(megabytes) + "MB";
+    return {label, path, encoding, megabytes, loadPage(path, 1, kWordsPerPage).pageCount};
 }
 
 void registerBenchmarks(const Novel &novel)
@@ -179,60 +197,93 @@ void registerBenchmarks(const Novel &novel)
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Repetitions(5);
+            ->Repetitions(3);
     };
     add("read", [novel] { return readInChunks(novel.path); });
     add("iconv", [novel] { return convertWithIconv(novel.path, novel.encoding); });
     add("page 1", [novel] { return qint64(showPage(novel, 1)); });
     add("last page", [novel] { return qint64(showPage(novel, novel.lastPage)); });
+    for (const int cores : kFewerCores) {
+        add("last page, " + std::to_string(cores) + " cores",
+            [novel, cores] { return qint64(showPage(novel, novel.lastPage, cores)); });
+    }
     add("chapters", [novel] { return qint64(listChapters(novel.path, kWordsPerPage).size()); });
-    // A phrase the novel lacks: the search runs from the first page to the end and wraps.
     add("search", [novel] {
         return findText(novel.path, kAbsentPhrase, 0, SearchDirection::Forward, kWordsPerPage)
             .start;
     });
 }
 
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT MET";
+}
+
 void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter,
                   const std::map<std::string, qint64> &growth)
 {
-    std::printf("\n%-12s %9s %9s %9s %9s %11s %10s %10s %9s %12s\n", "novel", "read ms", "iconv ms",
-                "page1 ms", "last ms", "page1/iconv", "page1/read", "last/iconv", "last/read",
-                "peak growth");
+    const auto ms = [&](const Novel &novel, const std::string &what) {
+        return reporter.milliseconds(novel.label + "/" + what);
+    };
+    std::printf("\n%-12s %8s %9s %8s %8s %10s %9s %10s %9s", "novel", "read ms", "iconv ms",
+                "page1 ms", "last ms", "page1/read", "last/read", "page1/iconv", "last/iconv");
+    for (const int cores : kFewerCores)
+        std::printf(" %7d-core", cores);
+    std::printf(" %9s\n", "peak KiB");
     for (const Novel &novel : novels) {
-        const auto ms = [&](const char *what) {
-            return reporter.milliseconds(novel.label + "/" + what);
-        };
-        std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %11.3f %10.2f %10.3f %9.2f %9lld KiB\n",
-                    novel.label.c_str(), ms("read"), ms("iconv"), ms("page 1"), ms("last page"),
-                    ms("page 1") / ms("iconv"), ms("page 1") / ms("read"),
-                    ms("last page") / ms("iconv"), ms("last page") / ms("read"),
-                    growth.at(novel.label));
+        std::printf(
+            "%-12s %8.2f %9.2f %8.2f %8.2f %10.3f %9.3f %10.4f %9.4f", novel.label.c_str(),
+            ms(novel, "read"), ms(novel, "iconv"), ms(novel, "page 1"), ms(novel, "last page"),
+            ms(novel, "page 1") / ms(novel, "read"), ms(novel, "last page") / ms(novel, "read"),
+            ms(novel, "page 1") / ms(novel, "iconv"), ms(novel, "last page") / ms(novel, "iconv"));
+        for (const int cores : kFewerCores)
+            std::printf(" %9.2f ms", ms(novel, "last page, " + std::to_string(cores) + " cores"));
+        std::printf(" %9lld\n", growth.at(novel.label));
     }
-    for (qsizetype index = 0; index + 1 < novels.size(); index += 2) {
-        const Novel &small = novels[index];
-        const Novel &large = novels[index + 1];
-        const auto ratio = [&](const char *what) {
-            return reporter.milliseconds(large.label + "/" + what) /
-                   reporter.milliseconds(small.label + "/" + what);
-        };
-        std::printf("%s over %s (size x%.1f): page 1 x%.2f, last page x%.2f, read x%.2f\n",
-                    large.label.c_str(), small.label.c_str(),
-                    double(large.megabytes) / double(small.megabytes), ratio("page 1"),
-                    ratio("last page"), ratio("read"));
-    }
-    std::printf("\n%-12s %9s %11s %9s %13s %11s\n", "novel", "chapters", "chapters ms", "search ms",
-                "chapters/last", "search/last");
+
+    const qint64 growthTarget = kGrowthTargetKiB + allCores() * kThreadAllowanceKiB;
+    std::printf("\ntargets on %d cores:\n", allCores());
     for (const Novel &novel : novels) {
-        const auto ms = [&](const char *what) {
-            return reporter.milliseconds(novel.label + "/" + what);
-        };
-        std::printf("%-12s %9lld %11.2f %9.2f %13.2f %11.2f\n", novel.label.c_str(),
-                    qint64(listChapters(novel.path, kWordsPerPage).size()), ms("chapters"),
-                    ms("search"), ms("chapters") / ms("last page"), ms("search") / ms("last page"));
+        const double slowest = std::max(ms(novel, "page 1"), ms(novel, "last page"));
+        if (novel.megabytes >= kTargetFromMegabytes) {
+            std::printf("  %-12s pipeline <= %.2f x read: %.3f, %s; <= %.2f x iconv: %.4f, %s\n",
+                        novel.label.c_str(), kReadTarget, slowest / ms(novel, "read"),
+                        verdict(slowest <= kReadTarget * ms(novel, "read")), kIconvTarget,
+                        slowest / ms(novel, "iconv"),
+                        verdict(slowest <= kIconvTarget * ms(novel, "iconv")));
+        }
+        std::printf("  %-12s peak growth <= %lld KiB: %lld KiB, %s\n", novel.label.c_str(),
+                    growthTarget, growth.at(novel.label),
+                    verdict(growth.at(novel.label) <= growthTarget));
+        std::printf("  %-12s one core against a read: %.2f x (copy speed: %s)\n",
+                    novel.label.c_str(), ms(novel, "last page, 1 cores") / ms(novel, "read"),
+                    verdict(ms(novel, "last page, 1 cores") <= ms(novel, "read")));
     }
-    std::printf("targets: page <= 0.15 x iconv, page <= 3 x read, peak growth <= 4096 KiB, "
-                "chapters and search <= 3 x last page\n");
+    for (qsizetype small = 0; small < novels.size(); ++small) {
+        for (qsizetype large = 0; large < novels.size(); ++large) {
+            const Novel &a = novels[small];
+            const Novel &b = novels[large];
+            if (a.encoding != b.encoding || b.megabytes <= a.megabytes)
+                continue;
+            const double size = double(b.megabytes) / double(a.megabytes);
+            const double time = ms(b, "last page") / ms(a, "last page");
+            const double single = ms(b, "last page, 1 cores") / ms(a, "last page, 1 cores");
+            std::printf("  %s over %s (size x%.2f): all cores x%.2f, one core x%.2f; linear "
+                        "(per byte <= %.2f x): %s\n",
+                        b.label.c_str(), a.label.c_str(), size, time, single, kLinearTarget,
+                        verdict(time <= kLinearTarget * size && single <= kLinearTarget * size));
+        }
+    }
+    for (const Novel &novel : novels) {
+        const double turn = ms(novel, "last page");
+        std::printf(
+            "  %-12s %lld chapters in %.2f ms, %.2f x a page turn; absent phrase searched "
+            "in %.2f ms, %.2f x; <= %.0f x: %s\n",
+            novel.label.c_str(), qint64(listChapters(novel.path, kWordsPerPage).size()),
+            ms(novel, "chapters"), ms(novel, "chapters") / turn, ms(novel, "search"),
+            ms(novel, "search") / turn, kFindTarget,
+            verdict(std::max(ms(novel, "chapters"), ms(novel, "search")) <= kFindTarget * turn));
+    }
 }
 
 } // namespace
@@ -241,13 +292,17 @@ int main(int argc, char *argv[])
 {
     benchmark::Initialize(&argc, argv);
     QTemporaryDir temporary;
+    QTemporaryDir gigabyte;
     const QString directory = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    if (directory.isEmpty() || !QDir().mkpath(directory)) {
+    if (directory.isEmpty() || !QDir().mkpath(directory) || !gigabyte.isValid()) {
         std::fprintf(stderr, "no directory for the novels\n");
         return 1;
     }
     try {
-        QList<Novel> novels = preparedNovels(directory);
+        QList<Novel> novels = {preparedNovel(directory, NovelEncoding::Gbk, 50),
+                               preparedNovel(directory, NovelEncoding::Gbk, 300),
+                               preparedNovel(gigabyte.path(), NovelEncoding::Gbk, 1000),
+                               preparedNovel(directory, NovelEncoding::Utf8, 300)};
         // Measured before the timings: the first display also builds the GBK table once.
         const qint64 firstGrowth = peakGrowthKiB([&] { showPage(novels.front(), 1); });
         std::map<std::string, qint64> growth;

@@ -2,12 +2,16 @@
 // platform. Run without arguments: the program starts itself once per measured process.
 //   start-up: from the process start to the first page shown by the engine, the reader (set-up
 //             reopening a page) against a bare QWebEngineView showing a document of that size;
-//   page turn: on a 50 MB novel, from the key press to the new page shown, against the engine
-//             alone writing the same page.
+//   page turn: on 50 MB, 300 MB and 1 GB novels, from the key press to the new page shown,
+//             against the engine alone writing the same page, with the time between the two
+//             broken down into the steps of a display, each measured on its own.
 
 #include "app/form1.h"
 #include "novelwriter.h"
+#include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
+#include "settings/configfile.h"
+#include "settings/recentbooks.h"
 #include "widgets/application.h"
 #include "widgets/browserview.h"
 
@@ -17,6 +21,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -120,6 +125,43 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double millisecondsOf(const std::function<void()> &work, int rounds = 7)
+{
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
+// The steps of one display, each alone: the position written to Config.ini, the pass over the
+// file (which decodes its one page), the decoding of a page alone, the composition.
+void printBreakdown(const QString &appDir, const Form1 &window, double keyToPage, double write)
+{
+    const QString novel = appDir + QStringLiteral("novel.txt");
+    const double config = millisecondsOf([&] {
+        ConfigFile file(appDir + QStringLiteral("Config.ini"));
+        recordPosition(file, novel, 2, true);
+    });
+    TextPage page;
+    const double pass = millisecondsOf([&] { page = loadPage(novel, 2, 6000); });
+    const QString single = appDir + QStringLiteral("page.txt");
+    writeFile(single, QStringEncoder("GBK").encode(page.text));
+    const double decode = millisecondsOf([&] { loadPage(single, 1, 6000); });
+    const double compose =
+        millisecondsOf([&] { composeDocument(window.renderSettings(), page.text); });
+    std::printf("  where the time goes: Config.ini %.2f ms, pass %.2f ms (of it the page's "
+                "decoding about %.2f ms), compose %.2f ms, the engine's write %.1f ms, the filter, "
+                "event delivery and the rest %.1f ms\n",
+                config, pass, decode, compose, write, keyToPage - config - pass - compose - write);
+    const double pipeline = pass + compose;
+    std::printf("  key to page <= 2 x (pipeline %.1f ms + write %.1f ms): %.1f ms, %s\n", pipeline,
+                write, keyToPage, keyToPage <= 2 * (pipeline + write) ? "met" : "NOT MET");
+}
+
 // A page of a huge WordsPerPage: the time the call takes to hand the document over, and the
 // time until the engine shows it.
 void measureLargePage(Form1 &window, QWebEngineView *view)
@@ -149,10 +191,10 @@ void measureLargePage(Form1 &window, QWebEngineView *view)
                 Characters, median(handOvers), median(shown), shown.size(), *fastest, *slowest);
 }
 
-void measurePageTurn()
+void measurePageTurn(qint64 megabytes, int rounds, bool withLargePage)
 {
     QTemporaryDir dir;
-    const QString appDir = prepareAppDir(dir.path(), 50 * 1000 * 1000);
+    const QString appDir = prepareAppDir(dir.path(), megabytes * 1000 * 1000);
     Form1 window(appDir, QStringLiteral("http://127.0.0.1:9"));
     window.show();
     QApplication::setActiveWindow(&window);
@@ -161,7 +203,7 @@ void measurePageTurn()
 
     std::vector<double> turns;
     std::vector<double> writes;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const QString before = evalJs(view, QString::fromLatin1(PreStart)).toString();
         QElapsedTimer clock;
         clock.start();
@@ -179,10 +221,12 @@ void measurePageTurn()
         waitUntil(view, PreStart, [&](const QVariant &start) { return start.toString() != shown; });
         writes.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::printf("page turn on a 50 MB novel, key to page shown: %.1f ms (median of %zu)\n",
-                median(turns), turns.size());
-    std::printf("engine alone writing the same page:          %.1f ms\n", median(writes));
-    measureLargePage(window, view);
+    std::printf("page turn on a %lld MB novel, key to page shown: %.1f ms (median of %zu)\n",
+                megabytes, median(turns), turns.size());
+    std::printf("  engine alone writing the same page: %.1f ms\n", median(writes));
+    printBreakdown(appDir, window, median(turns), median(writes));
+    if (withLargePage)
+        measureLargePage(window, view);
 }
 
 } // namespace
@@ -213,6 +257,8 @@ int main(int argc, char *argv[])
     std::printf("start-up to the first page shown: reader %.0f ms, bare engine window %.0f ms, "
                 "ratio %.2f (target <= 1.3)\n",
                 median(reader), median(bare), median(reader) / median(bare));
-    measurePageTurn();
+    measurePageTurn(50, 7, true);
+    measurePageTurn(300, 7, false);
+    measurePageTurn(1000, 5, false);
     return 0;
 }

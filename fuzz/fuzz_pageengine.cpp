@@ -45,16 +45,20 @@ qint32 pageOf(uint8_t choice, qint32 anyPage, qint32 pageCount)
 }
 
 void compare(const QByteArray &file, const QString &text, qint32 page, qint32 wordsPerPage,
-             qsizetype chunk, qsizetype counter)
+             qsizetype chunk, qsizetype counter, const QList<qint64> &edges)
 {
     const ReferencePage expected = referencePage(text, page, wordsPerPage);
-    const TextPage loaded =
-        loadPage(novelPath(), page, wordsPerPage, chunk, blockCounters().at(counter));
+    const TextPage loaded = loadPage(novelPath(), page, wordsPerPage,
+                                     {.chunkBytes = chunk,
+                                      .counter = blockCounters().at(counter),
+                                      .threads = 1,
+                                      .partEdges = edges,
+                                      .streamBytes = kStreamBytes});
     if (loaded.length == expected.length && loaded.pageCount == expected.pageCount &&
         loaded.text == expected.text)
         return;
-    fuzzFailure(QStringLiteral("%1 bytes, page %2 of %3 units, chunk %4, counter %11: length "
-                               "%5/%6, pages %7/%8, text %9/%10 (engine/reference)")
+    fuzzFailure(QStringLiteral("%1 bytes, page %2 of %3 units, chunk %4, counter %11, %12 part "
+                               "edges: length %5/%6, pages %7/%8, text %9/%10 (engine/reference)")
                     .arg(file.size())
                     .arg(page)
                     .arg(wordsPerPage)
@@ -64,7 +68,8 @@ void compare(const QByteArray &file, const QString &text, qint32 page, qint32 wo
                     .arg(loaded.pageCount)
                     .arg(expected.pageCount)
                     .arg(shown(loaded.text.left(40)), shown(expected.text.left(40)))
-                    .arg(counter));
+                    .arg(counter)
+                    .arg(edges.size()));
 }
 
 } // namespace
@@ -78,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto counter = qsizetype(input.ConsumeIntegral<uint8_t>() % blockCounters().size());
     const uint8_t pageChoice = input.ConsumeIntegral<uint8_t>();
     const qint32 anyPage = input.ConsumeIntegral<qint32>();
+    // Part edges as fractions of the file, so that they fall anywhere in it.
+    QList<uint16_t> fractions(input.ConsumeIntegralInRange<int>(0, 4));
+    for (uint16_t &fraction : fractions)
+        fraction = input.ConsumeIntegral<uint16_t>();
     const std::vector<uint8_t> rest = input.ConsumeRemainingBytes<uint8_t>();
     QByteArray file(reinterpret_cast<const char *>(rest.data()), qsizetype(rest.size()));
     if (kPastWindow && !file.isEmpty()) {
@@ -90,12 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzzFailure(QStringLiteral("cannot write the novel"));
     out.close();
 
+    QList<qint64> edges;
+    for (const uint16_t fraction : fractions)
+        edges.append(qint64(file.size()) * fraction / 65536);
     const QString text = referenceText(file);
     const qint32 pageCount = referencePage(text, 1, wordsPerPage).pageCount;
     const qint32 chosen = pageOf(pageChoice, anyPage, pageCount);
     const QList<qint32> asked = kPastWindow ? QList<qint32>{pageCount, chosen}
                                             : QList<qint32>{1, pageCount, pageCount + 1, chosen};
     for (const qint32 page : asked)
-        compare(file, text, page, wordsPerPage, chunk, counter);
+        compare(file, text, page, wordsPerPage, chunk, counter, edges);
     return 0;
 }

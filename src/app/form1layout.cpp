@@ -192,7 +192,7 @@ QWidget *Form1::buildBottomBar()
 
     m_pad = panel("pad", bar);
     m_pad->hide();
-    m_ad = new BrowserView(m_appDir, m_pad);
+    m_ad = new BrowserView(m_appDir, m_pad, BrowserView::Source::Network);
     m_ad->setObjectName(QStringLiteral("ad"));
     column(m_pad)->addWidget(m_ad);
 

@@ -8,8 +8,9 @@ BlockRun countBlocksAvx2(TextEncoding encoding, const uchar *s, qsizetype size, 
 
 namespace {
 
-// Processors without AVX2 may still count bits in one instruction.
-#if defined(__x86_64__) && defined(__has_attribute)
+// Processors without AVX2 may still count bits in one instruction. The choice runs before the
+// thread sanitizer is set up, so its build goes without it.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__SANITIZE_THREAD__)
 #if __has_attribute(target_clones)
 __attribute__((target_clones("popcnt", "default")))
 #endif

@@ -164,6 +164,7 @@ using Lf = Is<'\n'>;
 using MaybeLineEnd = Range<0, '\r'>;
 using GbkLead = Range<0x81, 0xFE>;
 using GbkTrail = Except<Range<0x40, 0xFE>, Is<0x7F>>;
+using GbkDigit = Range<0x30, 0x39>;
 using Utf8Continuation = Range<0x80, 0xBF>;
 using Utf8Lead3 = Range<0xE0, 0xFF>;
 using Utf8Lead4 = Range<0xF0, 0xFF>;
@@ -282,16 +283,17 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 
 // Leads in a run pair off from its start, so they stand at the run's own parity; a lead before
 // a byte that is no lead (or waiting from the last block) takes that byte if it is a trail.
-[[gnu::always_inline]] inline void countGbk(const Block &block, quint64 waiting, BlockCount &count)
+// A lead before a digit may begin a four-byte sequence: such a block is left to decodeBytes.
+[[gnu::always_inline]] inline bool countGbk(const Block &block, quint64 waiting, BlockCount &count)
 {
     const quint64 lead = block.mask<GbkLead>();
     if ((lead | waiting) == 0)
-        return;
+        return true;
     // The usual block of Chinese text: pairs throughout, one lead waiting at either end or none.
     if (lead == ~0ULL) {
         count.units -= int(kBlockBytes) / 2;
         count.carry.due = waiting;
-        return;
+        return true;
     }
     const quint64 runLead = lead & ~waiting;
     const quint64 evenStarts = runLead & ~(runLead << 1) & kEvenBits;
@@ -299,10 +301,14 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
     const quint64 leads = (evenRuns & kEvenBits) | (runLead & ~evenRuns & ~kEvenBits);
     const quint64 afterLeads = (leads << 1) | waiting;
     int trails = __builtin_popcountll(afterLeads & lead);
-    if (const quint64 outside = afterLeads & ~lead; outside != 0)
+    if (const quint64 outside = afterLeads & ~lead; outside != 0) {
+        if ((outside & block.mask<GbkDigit>()) != 0)
+            return false;
         trails += __builtin_popcountll(outside & block.mask<GbkTrail>());
+    }
     count.units -= trails;
     count.carry.due = leads >> 63;
+    return true;
 }
 
 // Second bytes outside the narrower ranges of E0, ED, F0 and F4, and leads that begin no
@@ -362,7 +368,8 @@ template <TextEncoding Encoding>
         return false;
     count = {int(kBlockBytes), Carry()};
     if constexpr (Encoding == TextEncoding::Gbk) {
-        countGbk(block, before.due, count);
+        if (!countGbk(block, before.due, count))
+            return false;
     } else if constexpr (Encoding == TextEncoding::Utf8) {
         if (!countUtf8(block, rare, before.due, count))
             return false;

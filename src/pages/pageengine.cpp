@@ -1,232 +1,148 @@
 #include "pages/pageengine.h"
 
-#include "base/apperror.h"
 #include "pages/pagereading.h"
-#include "pages/textdecoder.h"
+#include "pages/textpass.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
-constexpr qint64 kNever = std::numeric_limits<qint64>::max();
-constexpr qsizetype kUtf8Window = 64 * 1024;
-// A block and the longest character that may start in its last byte.
-constexpr qsizetype kStepBytes = kBlockBytes + 3;
+// How far from its edge a part looks for the point where it starts.
+constexpr qsizetype kSyncSearchBytes = 64 * 1024;
 
-QString fullPath(const QString &path)
+struct Counted
 {
-    return QFileInfo(path).absoluteFilePath();
+    qint64 length;
+    QString text;
+};
+
+// A byte below 0x30 is a character of its own in both code pages (no pair, four-byte sequence
+// or UTF-8 sequence holds one), so a part may start there, its line-end state read off the
+// byte before. The first such point at or after edge; none when it lies far.
+std::optional<Checkpoint> partStart(const OpenFile &file, qint64 edge)
+{
+    QByteArray bytes(kSyncSearchBytes + 1, Qt::Uninitialized);
+    const qint64 got = file.read(bytes.data(), bytes.size(), edge - 1);
+    for (qsizetype index = 1; index < got; ++index) {
+        if (uchar(bytes[index]) >= 0x30)
+            continue;
+        const char before = bytes[index - 1];
+        // Some text lies before the part, which matters only for the CR LF that the text's
+        // end adds when its last line has none.
+        ScanState state{1, before == '\r'   ? LineTail::Cr
+                           : before == '\n' ? LineTail::Lf
+                                            : LineTail::Other};
+        return Checkpoint{edge - 1 + index, state};
+    }
+    return std::nullopt;
 }
 
-// One reused buffer over the file: the bytes not yet taken, topped up chunk by chunk.
-class ChunkReader final
+QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
 {
-public:
-    ChunkReader(QFile &file, const QString &path, qsizetype chunkBytes)
-        : m_file(file), m_path(path), m_chunkBytes(qMax<qsizetype>(chunkBytes, 1)),
-          m_buffer(m_chunkBytes + kUtf8Window + 2 * kStepBytes, Qt::Uninitialized)
-    {
+    QList<qint64> edges = options.partEdges;
+    if (edges.isEmpty()) {
+        const int cores = options.threads > 0 ? options.threads
+                                              : int(qMax(1U, std::thread::hardware_concurrency()));
+        const qint64 parts = qBound<qint64>(1, file.size() / kMinPartBytes, qint64(cores));
+        for (qint64 part = 1; part < parts; ++part)
+            edges.append(file.size() / parts * part);
     }
-
-    const uchar *data() const
-    {
-        return reinterpret_cast<const uchar *>(m_buffer.constData()) + m_begin;
+    std::sort(edges.begin(), edges.end());
+    QList<Checkpoint> starts = {{0, {}}};
+    for (const qint64 edge : edges) {
+        if (edge <= starts.back().offset)
+            continue;
+        if (const std::optional<Checkpoint> start = partStart(file, edge))
+            starts.append(*start);
     }
-    qsizetype size() const { return m_end - m_begin; }
-    // Nothing is left to read: data() holds the rest of the file.
-    bool atEnd() const { return m_atEnd; }
-    void take(qsizetype count) { m_begin += count; }
+    return starts;
+}
 
-    // Reads until `count` bytes are at hand or the file ends.
-    void fill(qsizetype count)
-    {
-        Q_ASSERT(count <= m_buffer.size());
-        if (size() >= count || m_atEnd)
-            return;
-        char *buffer = m_buffer.data();
-        std::memmove(buffer, buffer + m_begin, size_t(size()));
-        m_end -= m_begin;
-        m_begin = 0;
-        while (m_end < count && !m_atEnd) {
-            const qint64 read =
-                m_file.read(buffer + m_end, qMin(m_chunkBytes, m_buffer.size() - m_end));
-            if (read < 0) {
-                throw AppError(QStringLiteral("Cannot read file \"%1\". %2")
-                                   .arg(fullPath(m_path), m_file.errorString()));
-            }
-            m_atEnd = read == 0;
-            m_end += read;
-        }
-    }
+// The whole file in one pass, which counts the text and keeps the page on the way.
+Counted countInOnePass(const OpenFile &file, qint64 start, qint64 end, const PassOptions &options)
+{
+    ChunkReader reader(file, 0, file.stream() ? options.streamBytes : kNever, options.chunkBytes);
+    TextPass pass(start, end, options.counter, TextEncoding::Undecided);
+    pass.run(reader);
+    return {pass.state().units, pass.takePageText()};
+}
 
-private:
-    QFile &m_file;
-    const QString m_path;
-    const qsizetype m_chunkBytes;
-    QByteArray m_buffer;
-    qsizetype m_begin = 0;
-    qsizetype m_end = 0;
-    bool m_atEnd = false;
+struct PartCount
+{
+    ScanState end;
+    bool ended = false;
+    QList<Checkpoint> checkpoints;
+    std::exception_ptr error;
 };
 
-// One pass over the file: counts the whole text and keeps the bytes of the units
-// [start, end) with the point they start from, so that only they are decoded.
-class TextPass final
+// Each part counted on a thread of its own from its start, then joined in order up to the
+// part where the text ends; the page is then read from the last point noted before it.
+Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint64 start,
+                     qint64 end, const PassOptions &options)
 {
-public:
-    TextPass(qint64 start, qint64 end, BlockCounter counter)
-        : m_start(start), m_end(end), m_counter(counter)
-    {
-    }
-
-    void run(ChunkReader &reader)
-    {
-        for (;;) {
-            reader.fill(kStepBytes);
-            const BlockRun run =
-                m_counter(m_encoding, reader.data(), reader.size(), m_state, threshold());
-            took(reader.data(), run.lastBlock, run.consumed, run.beforeLast);
-            reader.take(run.consumed);
-            if (run.stop == BlockRun::Stop::Threshold ||
-                (run.stop == BlockRun::Stop::Short && !reader.atEnd()))
-                continue;
-            if (m_encoding == TextEncoding::Undecided) {
-                decide(reader);
-                continue;
+    const TextEncoding encoding = decideEncoding(file, options.chunkBytes, options.counter);
+    const qsizetype parts = starts.size();
+    // One slot a thread, each written by its own thread alone.
+    std::vector<PartCount> counts(static_cast<size_t>(parts));
+    std::atomic<qsizetype> firstEnded = parts;
+    const auto countPart = [&](qsizetype part) {
+        PartCount &count = counts[size_t(part)];
+        try {
+            const qint64 to = part + 1 < parts ? starts[part + 1].offset : kNever;
+            ChunkReader reader(file, starts[part].offset, to, options.chunkBytes);
+            TextPass pass(kNever, kNever, options.counter, encoding, starts[part].state);
+            pass.keepCheckpoints(&count.checkpoints);
+            pass.giveUpWhen([&] { return firstEnded.load(std::memory_order_relaxed) < part; });
+            pass.run(reader);
+            count.end = pass.state();
+            count.ended = pass.ended();
+            if (pass.ended()) {
+                qsizetype known = firstEnded.load();
+                while (part < known && !firstEnded.compare_exchange_weak(known, part)) {
+                }
             }
-            reader.fill(kStepBytes);
-            const ScanState before = m_state;
-            const DecodeStop stop =
-                decodeBytes(m_encoding, reader.data(), reader.size(), reader.atEnd(), m_state,
-                            kBlockBytes, kNever, [](qint64, char16_t) {});
-            const bool captured = took(reader.data(), 0, stop.consumed, before);
-            reader.take(stop.consumed);
-            if (stop.ended) {
-                m_pageReachesEnd = captured;
-                return;
-            }
+        } catch (...) {
+            count.error = std::current_exception();
         }
-    }
-
-    qint64 length() const { return m_state.units; }
-
-    QString pageText() const
-    {
-        if (m_phase == Phase::Before)
-            return {};
-        const qint64 start = m_start;
-        const qint64 end = m_end;
-        QString text(qsizetype(qMin(end - start, 2 * qint64(m_pageBytes.size()) + 2)),
-                     Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(text.data());
-        qsizetype written = 0;
-        ScanState state = m_pageState;
-        decodeBytes(m_encoding, reinterpret_cast<const uchar *>(m_pageBytes.constData()),
-                    m_pageBytes.size(), m_pageReachesEnd, state, kNever, end,
-                    [&](qint64 at, char16_t unit) {
-                        if (at >= start && at < end)
-                            out[written++] = unit;
-                    });
-        text.truncate(written);
-        return text;
-    }
-
-private:
-    enum class Phase : quint8
-    {
-        Before,
-        Capturing,
-        Done
     };
-
-    qint64 threshold() const
     {
-        switch (m_phase) {
-        case Phase::Before:
-            return m_start;
-        case Phase::Capturing:
-            return m_end - 1;
-        case Phase::Done:
+        std::vector<std::jthread> threads;
+        threads.reserve(size_t(parts - 1));
+        for (qsizetype part = 1; part < parts; ++part)
+            threads.emplace_back(countPart, part);
+        countPart(0);
+    }
+
+    qint64 length = 0;
+    Checkpoint from = starts.front();
+    for (qsizetype part = 0; part < parts; ++part) {
+        const PartCount &count = counts[size_t(part)];
+        if (count.error)
+            std::rethrow_exception(count.error);
+        const qint64 shift = length - starts[part].state.units;
+        for (Checkpoint point : count.checkpoints) {
+            point.state.units += shift;
+            if (point.state.units <= start)
+                from = point;
+        }
+        length = count.end.units + shift;
+        if (count.ended)
             break;
-        }
-        return kNever;
     }
-
-    // The bytes s[0, end) have just been counted, the last step starting at lastBlock from
-    // the point beforeLast. Returns whether they belong to the page.
-    bool took(const uchar *s, qsizetype lastBlock, qsizetype end, const ScanState &beforeLast)
-    {
-        bool captured = false;
-        if (m_phase == Phase::Capturing) {
-            m_pageBytes.append(reinterpret_cast<const char *>(s), end);
-            captured = true;
-        } else if (m_phase == Phase::Before && m_state.units > m_start) {
-            m_phase = Phase::Capturing;
-            m_pageState = beforeLast;
-            m_pageBytes.append(reinterpret_cast<const char *>(s + lastBlock), end - lastBlock);
-            captured = true;
-        }
-        if (m_phase == Phase::Capturing && m_state.units >= m_end)
-            m_phase = Phase::Done;
-        return captured;
-    }
-
-    // Until the first byte of 0x80 or above, both code pages read alike; there the window of
-    // bytes from it settles which one the text is in.
-    void decide(ChunkReader &reader)
-    {
-        const uchar *s = reader.data();
-        qsizetype first = 0;
-        while (first < reader.size() && s[first] != 0 && s[first] < 0x80)
-            ++first;
-        m_encoding = TextEncoding::Gbk;
-        if (first == reader.size() || s[first] == 0)
-            return;
-        reader.fill(first + kUtf8Window);
-        const qsizetype window = qMin(kUtf8Window, reader.size() - first);
-        if (isUtf8Window(reader.data() + first, window, window == kUtf8Window))
-            m_encoding = TextEncoding::Utf8;
-    }
-
-    const qint64 m_start;
-    const qint64 m_end;
-    const BlockCounter m_counter;
-    TextEncoding m_encoding = TextEncoding::Undecided;
-    ScanState m_state;
-    Phase m_phase = Phase::Before;
-    QByteArray m_pageBytes;
-    ScanState m_pageState;
-    bool m_pageReachesEnd = false;
-};
-
-// Opened without waiting: a named pipe with no writer then reads as an empty text instead of
-// holding up the reader until some other program opens it.
-void openForReading(QFile &file, const QString &path)
-{
-    const auto refuse = [&](const QString &reason) {
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath(path), reason));
-    };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        refuse(qt_error_string(errno));
-    struct stat status = {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        refuse(qt_error_string(error));
-    }
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        refuse(file.errorString());
-    }
+    if (start >= length)
+        return {length, {}};
+    ChunkReader reader(file, from.offset, kNever, options.chunkBytes);
+    TextPass pass(start, end, options.counter, encoding, from.state);
+    pass.stopAtPageEnd();
+    pass.run(reader);
+    return {length, pass.takePageText()};
 }
 
 } // namespace
@@ -239,24 +155,31 @@ bool namesExistingFile(const QString &path)
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage)
 {
-    return loadPage(path, page, wordsPerPage, kReadChunkBytes, countBlocks);
+    return loadPage(path, page, wordsPerPage, PassOptions());
 }
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizetype chunkBytes,
                   BlockCounter counter)
 {
-    qint64 start = page <= 1 ? 0 : kNever;
-    qint64 end = kNever;
-    if (wordsPerPage >= 1) {
-        start = page <= 1 ? 0 : (qint64(page) - 1) * wordsPerPage;
-        end = start + wordsPerPage;
-    }
-    QFile file;
-    openForReading(file, path);
-    ChunkReader reader(file, path, chunkBytes);
-    TextPass pass(start, end, counter);
-    pass.run(reader);
-    const qint64 pages = wordsPerPage < 1 ? 1 : pass.length() / wordsPerPage + 1;
-    return {pass.length(), qint32(qMin<qint64>(pages, std::numeric_limits<qint32>::max())),
-            pass.pageText()};
+    return loadPage(path, page, wordsPerPage,
+                    PassOptions{.chunkBytes = chunkBytes,
+                                .counter = counter,
+                                .threads = 1,
+                                .partEdges = {},
+                                .streamBytes = kStreamBytes});
+}
+
+TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const PassOptions &options)
+{
+    const qint64 words = wordsPerPage < 1 ? kFallbackWordsPerPage : wordsPerPage;
+    const qint64 start = page <= 1 ? 0 : (qint64(page) - 1) * words;
+    const qint64 end = start + words;
+    const OpenFile file(path);
+    const QList<Checkpoint> starts =
+        file.stream() ? QList<Checkpoint>{{0, {}}} : partStarts(file, options);
+    const Counted counted = starts.size() == 1 ? countInOnePass(file, start, end, options)
+                                               : countInParts(file, starts, start, end, options);
+    return {counted.length,
+            qint32(qMin<qint64>(counted.length / words + 1, std::numeric_limits<qint32>::max())),
+            counted.text};
 }

@@ -12,6 +12,11 @@ struct TextPage
     QString text;     // the characters of the asked page, empty beyond the end
 };
 
-// Page `page` (0 and below give 1) of wordsPerPage units, below 1 the whole text, read afresh
-// in one pass that decodes only that page. Throws AppError when the file cannot be read.
+// The page size that a size below 1 stands for: one page of a whole large text is more than
+// the view can lay out.
+constexpr qint32 kFallbackWordsPerPage = 6000;
+
+// Page `page` (0 and below give 1) of wordsPerPage units, read afresh in one pass (its parts
+// counted side by side) that decodes only that page. Throws AppError when the file cannot be
+// read. What is not a regular file is read without waiting, and only so far.
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage);

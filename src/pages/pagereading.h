@@ -6,7 +6,27 @@
 // Bytes asked of the file per read: small enough to stay in the cache while counted.
 constexpr qsizetype kReadChunkBytes = 64 * 1024;
 
-// loadPage with the read size and the block counter given, so that tests and benchmarks
-// reach every chunk edge and every counter.
+// What is not a regular file may never end (a pipe that a program keeps filling): no more of
+// it is read than this.
+constexpr qint64 kStreamBytes = 16 * 1024 * 1024;
+
+// Below this many bytes a part costs more in starting its thread than it saves.
+constexpr qint64 kMinPartBytes = 4 * 1024 * 1024;
+
+// How a page is read: tests and benchmarks reach every chunk edge, every counter and every
+// way of cutting the file into parts counted side by side.
+struct PassOptions
+{
+    qsizetype chunkBytes = kReadChunkBytes;
+    BlockCounter counter = countBlocks;
+    int threads = 0;         // parts at most; 0 for one a processor core
+    QList<qint64> partEdges; // byte offsets where parts are cut, in place of equal parts
+    qint64 streamBytes = kStreamBytes;
+};
+
+TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage,
+                  const PassOptions &options);
+
+// One part, read in chunks of the given size by the given counter.
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizetype chunkBytes,
                   BlockCounter counter);

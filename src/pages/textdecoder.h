@@ -38,7 +38,21 @@ struct DecodedChar
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-// s[0] is 0x80 or above. A lead followed by a trail is one pair; any other byte stands alone.
+// s[0] is a lead and s[1] a digit: lead, digit, lead, digit is one GB18030 character.
+inline DecodedChar decodeGbkFourBytes(const uchar *s, qsizetype available, bool textEnd)
+{
+    if (available < 3 || (available < 4 && Gbk::isLead(s[2])))
+        return {textEnd ? 1 : 0, kReplacement, false};
+    if (!Gbk::isLead(s[2]) || !Gbk::isDigit(s[3]))
+        return {1, kReplacement, false};
+    const char32_t code = Gbk::fourByteChar(s);
+    if (code == Gbk::kNoChar)
+        return {1, kReplacement, false};
+    return {4, code, true};
+}
+
+// s[0] is 0x80 or above. A lead followed by a trail is one pair, by a digit the start of a
+// four-byte sequence; a byte that begins no whole character stands alone.
 inline DecodedChar decodeGbkChar(const uchar *s, qsizetype available, bool textEnd)
 {
     if (s[0] == 0x80)
@@ -47,6 +61,8 @@ inline DecodedChar decodeGbkChar(const uchar *s, qsizetype available, bool textE
         return {1, kReplacement, false};
     if (available < 2)
         return {textEnd ? 1 : 0, kReplacement, false};
+    if (Gbk::isDigit(s[1]))
+        return decodeGbkFourBytes(s, available, textEnd);
     if (!Gbk::isTrail(s[1]))
         return {1, kReplacement, false};
     return {2, Gbk::pairChar(s[0], s[1]), true};

@@ -160,9 +160,13 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
     hit.start = match->state.units;
     hit.length = matcher.length();
     hit.page = pageOf(hit.start, wordsPerPage);
-    TextCursor pageStart =
-        cursorAtUnits(text, pieces, starts, qint64(hit.page - 1) * pageUnits(wordsPerPage));
-    hit.shownStart = shownLength(decodeFrom(text, pageStart, match->pos, kNoUnitLimit));
+    // From the character holding the page's first unit: a page may start inside a line end
+    // or a surrogate pair, with the rest of it.
+    const qint64 pageStart = qint64(hit.page - 1) * pageUnits(wordsPerPage);
+    TextCursor before = cursorAtUnits(text, pieces, starts, qMax<qint64>(pageStart - 1, 0));
+    const qint64 skipped = qMax<qint64>(pageStart - before.state.units, 0);
+    const QString prefix = decodeFrom(text, before, match->pos, kNoUnitLimit);
+    hit.shownStart = shownLength(QStringView(prefix).sliced(qMin(skipped, prefix.size())));
     return hit;
 }
 

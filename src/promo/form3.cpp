@@ -16,7 +16,7 @@ constexpr QSize ClientSize(507, 303);
 
 Form3::Form3(QString appDir, QString vendorUrl, QWidget *parent)
     : QDialog(parent, FixedDialogFlags), m_aboutUrl(aboutPageUrl(vendorUrl)),
-      m_ad(new BrowserView(std::move(appDir), this))
+      m_ad(new BrowserView(std::move(appDir), this, BrowserView::Source::Network))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("关于[KavrinTXT小说阅读器]"));

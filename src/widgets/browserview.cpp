@@ -1,5 +1,10 @@
 #include "widgets/browserview.h"
 
+#include "widgets/errorbox.h"
+#include "widgets/rendererguard.h"
+#include "widgets/vendorpage.h"
+
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -149,10 +154,16 @@ void useChineseFonts(QWebEngineSettings *settings)
     settings->setFontFamily(QWebEngineSettings::SerifFont, QStringLiteral("Noto Serif CJK SC"));
 }
 
-QWebEngineView *newChineseView(QWidget *parent)
+// A page from the network gets its own kind of page before anything is set: the settings
+// belong to the page.
+QWebEngineView *newChineseView(QWidget *parent, BrowserView::Source source)
 {
     chooseEngineLanguage();
     auto *view = new QWebEngineView(parent);
+    if (source == BrowserView::Source::Network) {
+        view->setPage(new VendorPage(view));
+        new RendererGuard(view->page());
+    }
     useChineseFonts(view->settings());
     view->page()->profile()->setHttpAcceptLanguage(QString::fromLatin1(EngineLanguage));
     return view;
@@ -160,8 +171,8 @@ QWebEngineView *newChineseView(QWidget *parent)
 
 } // namespace
 
-BrowserView::BrowserView(QString appDir, QWidget *parent)
-    : QWidget(parent), m_appDir(std::move(appDir)), m_view(newChineseView(this))
+BrowserView::BrowserView(QString appDir, QWidget *parent, Source source)
+    : QWidget(parent), m_appDir(std::move(appDir)), m_view(newChineseView(this, source))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +184,12 @@ BrowserView::BrowserView(QString appDir, QWidget *parent)
     m_view->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        // The load that a dead renderer broke off ends before the blank one starts.
+        if (m_recovery == Recovery::Queued) {
+            Q_EMIT loadFinished(ok);
+            return;
+        }
+        m_recovery = Recovery::None;
         m_loading = false;
         if (m_hasPendingPage) {
             m_hasPendingPage = false;
@@ -182,12 +199,15 @@ BrowserView::BrowserView(QString appDir, QWidget *parent)
         }
         Q_EMIT loadFinished(ok);
     });
+    connect(m_view, &QWebEngineView::renderProcessTerminated, this, &BrowserView::rendererEnded);
 }
 
 void BrowserView::Navigate(const QString &url)
 {
     m_hasPendingPage = false;
     m_pendingPage.clear();
+    m_recovery = Recovery::None;
+    m_rendererLost = false;
     m_loading = true;
     if (url == QLatin1String("about:blank"))
         m_view->setHtml(QString(), QUrl::fromLocalFile(m_appDir));
@@ -198,9 +218,10 @@ void BrowserView::Navigate(const QString &url)
 void BrowserView::writePage(const QString &html)
 {
     m_pendingSelection.clear();
+    if (holdWhileRendererIsDown(html))
+        return;
     if (m_loading) {
-        m_pendingPage = html;
-        m_hasPendingPage = true;
+        hold(html);
         return;
     }
     writeNow(html);
@@ -213,6 +234,12 @@ void BrowserView::selectText(qint64 from, qint64 to)
         m_pendingSelection = script;
     else
         m_view->page()->runJavaScript(script);
+}
+
+void BrowserView::hold(const QString &html)
+{
+    m_pendingPage = html;
+    m_hasPendingPage = true;
 }
 
 void BrowserView::writeNow(const QString &html)
@@ -228,6 +255,51 @@ void BrowserView::readBodyMarkup(std::function<void(const QString &)> answer)
     m_view->page()->runJavaScript(script, [answer = std::move(answer)](const QVariant &result) {
         answer(result.typeId() == QMetaType::QString ? result.toString() : QString());
     });
+}
+
+// A dead renderer leaves no document to write into, so the view takes a blank one again, once:
+// a renderer that dies again at once stays dead until the next page asks for one.
+void BrowserView::rendererEnded()
+{
+    if (m_recovery == Recovery::None) {
+        m_recovery = Recovery::Queued;
+        QMetaObject::invokeMethod(this, &BrowserView::recoverRenderer, Qt::QueuedConnection);
+        return;
+    }
+    if (m_recovery == Recovery::Queued)
+        return;
+    m_recovery = Recovery::None;
+    m_rendererLost = true;
+    m_loading = false;
+    if (!std::exchange(m_hasPendingPage, false))
+        return;
+    m_pendingPage.clear();
+    // Told from the event loop: a modal box must not run inside the engine's own callback.
+    QTimer::singleShot(0, this, [] {
+        guarded([] { throw AppError(QStringLiteral("页面无法显示：浏览器的渲染进程已退出")); });
+    });
+}
+
+void BrowserView::recoverRenderer()
+{
+    if (m_recovery != Recovery::Queued)
+        return;
+    m_recovery = Recovery::Loading;
+    m_loading = true;
+    m_view->setHtml(QString(), QUrl::fromLocalFile(m_appDir));
+}
+
+// Held pages are written once the blank document has loaded again.
+bool BrowserView::holdWhileRendererIsDown(const QString &html)
+{
+    if (m_recovery == Recovery::None && !m_rendererLost)
+        return false;
+    hold(html);
+    if (std::exchange(m_rendererLost, false)) {
+        m_recovery = Recovery::Queued;
+        recoverRenderer();
+    }
+    return true;
 }
 
 void BrowserView::endPressKeptFromPage()

@@ -13,15 +13,25 @@ class BrowserView final : public QWidget
     Q_OBJECT
 
 public:
+    // The program writes its own pages; pages from the network may come from anyone on the way,
+    // so their dialogs do nothing and their renderer is held to bounds.
+    enum class Source
+    {
+        Program,
+        Network
+    };
+
     // appDir ends with "/": a blank document takes it as its base, so that file:// pictures
     // of a written page may load.
-    explicit BrowserView(QString appDir, QWidget *parent = nullptr);
+    explicit BrowserView(QString appDir, QWidget *parent = nullptr,
+                         Source source = Source::Program);
 
     // Returns at once; "about:blank" gives an empty document based on the application directory.
     void Navigate(const QString &url);
 
     // Replaces the shown document by html as a whole, with its styles and scripts. Returns at
     // once; a page written while a navigation loads is held and written once it has finished.
+    // A page that cannot be written since the renderer keeps dying is reported in the error box.
     void writePage(const QString &html);
 
     // Selects the units [from, to) of the text the page's pre block shows and scrolls them
@@ -43,12 +53,25 @@ Q_SIGNALS:
     void loadFinished(bool ok);
 
 private:
+    enum class Recovery
+    {
+        None,
+        Queued,
+        Loading
+    };
+
     void writeNow(const QString &html);
+    void rendererEnded();
+    void recoverRenderer();
+    [[nodiscard]] bool holdWhileRendererIsDown(const QString &html);
+    void hold(const QString &html);
 
     QString m_appDir;
     QWebEngineView *m_view;
     bool m_loading = false;
     QString m_pendingPage;
     bool m_hasPendingPage = false;
+    Recovery m_recovery = Recovery::None;
+    bool m_rendererLost = false;
     QString m_pendingSelection;
 };

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <iconv.h>
 #include <limits>
 
 namespace {
@@ -80,6 +81,23 @@ bool isTrail(uchar byte)
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
 }
 
+bool isLead(uchar byte)
+{
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+bool isDigit(uchar byte)
+{
+    return byte >= 0x30 && byte <= 0x39;
+}
+
+bool isFourByteSequence(const QByteArray &bytes, qsizetype index)
+{
+    return index + 3 < bytes.size() && isLead(uchar(bytes[index])) &&
+           isDigit(uchar(bytes[index + 1])) && isLead(uchar(bytes[index + 2])) &&
+           isDigit(uchar(bytes[index + 3]));
+}
+
 QString decodedGbk(const QByteArray &bytes)
 {
     QString text;
@@ -88,6 +106,12 @@ QString decodedGbk(const QByteArray &bytes)
         if (byte < 0x80) {
             text += QChar(byte);
             ++index;
+        } else if (const QString four = isFourByteSequence(bytes, index)
+                                            ? glibcGb18030(bytes.mid(index, 4))
+                                            : QString();
+                   !four.isEmpty()) {
+            text += four;
+            index += 4;
         } else if (byte == 0x80) {
             text += qtGbk(bytes.mid(index, 1));
             ++index;
@@ -104,6 +128,28 @@ QString decodedGbk(const QByteArray &bytes)
 }
 
 } // namespace
+
+QString glibcGb18030(const QByteArray &sequence)
+{
+    static QHash<QByteArray, QString> known;
+    if (const auto found = known.constFind(sequence); found != known.constEnd())
+        return *found;
+    iconv_t converter = iconv_open("UTF-16LE", "GB18030");
+    if (converter == iconv_t(-1))
+        qFatal("glibc has no GB18030 converter");
+    QByteArray in = sequence;
+    char16_t out[4];
+    char *input = in.data();
+    size_t inputLeft = size_t(in.size());
+    char *output = reinterpret_cast<char *>(out);
+    size_t outputLeft = sizeof(out);
+    const size_t result = iconv(converter, &input, &inputLeft, &output, &outputLeft);
+    iconv_close(converter);
+    const qsizetype units = qsizetype(sizeof(out) - outputLeft) / 2;
+    const bool converted = result != size_t(-1) && inputLeft == 0 && units > 0;
+    return *known.insert(sequence, converted ? QString(reinterpret_cast<const QChar *>(out), units)
+                                             : QString());
+}
 
 QString qtGbk(const QByteArray &bytes)
 {
@@ -154,10 +200,9 @@ QString referenceText(const QByteArray &file)
 ReferencePage referencePage(const QString &text, qint32 page, qint32 wordsPerPage)
 {
     const qint64 length = text.size();
-    if (wordsPerPage < 1)
-        return {length, 1, page <= 1 ? text : QString()};
-    const qint64 pages = length / wordsPerPage + 1;
-    const qint64 start = page <= 1 ? 0 : (qint64(page) - 1) * wordsPerPage;
+    const qint64 words = wordsPerPage < 1 ? 6000 : wordsPerPage;
+    const qint64 pages = length / words + 1;
+    const qint64 start = page <= 1 ? 0 : (qint64(page) - 1) * words;
     return {length, qint32(qMin<qint64>(pages, std::numeric_limits<qint32>::max())),
-            start >= length ? QString() : text.mid(start, wordsPerPage)};
+            start >= length ? QString() : text.mid(start, words)};
 }

@@ -4,7 +4,8 @@
 #include <QString>
 
 // The plain definition of a page, for comparison with the one-pass engine: the whole file
-// normalised, decided and decoded in one simple loop, then cut.
+// normalised, decided and decoded in one simple loop, then cut. Pairs and 0x80 read as code
+// page 936, four-byte sequences as glibc's GB18030 converter reads them.
 
 // The normalised, decoded text of a file's bytes.
 QString referenceText(const QByteArray &file);
@@ -20,6 +21,10 @@ struct ReferencePage
 };
 
 ReferencePage referencePage(const QString &text, qint32 page, qint32 wordsPerPage);
+
+// What glibc's GB18030 converter makes of one four-byte sequence; empty when it has no
+// character for it.
+QString glibcGb18030(const QByteArray &sequence);
 
 // What Qt's own GBK decoder makes of one lead and trail pair, or of one byte.
 QString qtGbk(const QByteArray &bytes);

@@ -1,5 +1,6 @@
 #include "pages/gbktable.h"
 #include "pages/pageengine.h"
+#include "referencetext.h"
 #include "testfiles.h"
 
 #include <QRandomGenerator>
@@ -28,6 +29,29 @@ private Q_SLOTS:
                 QVERIFY2(Gbk::pairChar(uchar(lead), uchar(trail)) == expected,
                          qPrintable(QStringLiteral("%1 %2").arg(lead, 0, 16).arg(trail, 0, 16)));
             }
+        }
+    }
+
+    // Every four-byte sequence of the BMP and a sample of the planes above it, against glibc's
+    // converter; what it cannot convert has no character here either.
+    void fourByteSequencesReadAsGlibcReadsThem()
+    {
+        QRandomGenerator random(18030);
+        QList<int> indices;
+        for (int index = 0; index < 39420 + 200; ++index)
+            indices.append(index);
+        for (int sample = 0; sample < 5000; ++sample)
+            indices.append(189000 - 100 + int(random.bounded(0x100000 + 200)));
+        indices << 189000 << 189000 + 0xFFFFF << 1587599;
+        for (const int index : indices) {
+            const uchar bytes[] = {uchar(0x81 + index / 12600), uchar(0x30 + index / 1260 % 10),
+                                   uchar(0x81 + index / 10 % 126), uchar(0x30 + index % 10)};
+            const QString expected =
+                glibcGb18030(QByteArray(reinterpret_cast<const char *>(bytes), 4));
+            const char32_t code = Gbk::fourByteChar(bytes);
+            const QString actual =
+                code == Gbk::kNoChar ? QString() : QStringView(QChar::fromUcs4(code)).toString();
+            QVERIFY2(actual == expected, qPrintable(QStringLiteral("index %1").arg(index)));
         }
     }
 
@@ -61,7 +85,7 @@ private Q_SLOTS:
         QStringDecoder decoder("GBK");
         const QString expected = decoder.decode(bytes);
         QVERIFY(!decoder.hasError());
-        QCOMPARE(loadPage(path, 1, 0).text, expected);
+        QCOMPARE(loadPage(path, 1, std::numeric_limits<qint32>::max()).text, expected);
     }
 };
 

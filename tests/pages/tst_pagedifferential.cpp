@@ -18,6 +18,7 @@ enum Piece
     Utf8Chinese,
     Utf8Other,
     Invalid,
+    FourBytes,
     Nul,
     PieceKinds
 };
@@ -27,6 +28,14 @@ using Weights = std::array<int, PieceKinds>;
 QByteArray utf8Of(char32_t code)
 {
     return QString::fromUcs4(&code, 1).toUtf8();
+}
+
+// The four-byte GB18030 sequence of a linear index: 0 is 0x81308130, 189000 is 0x90308130.
+QByteArray fourBytesOf(int index)
+{
+    const char bytes[] = {char(0x81 + index / 12600), char(0x30 + index / 1260 % 10),
+                          char(0x81 + index / 10 % 126), char(0x30 + index % 10)};
+    return QByteArray(bytes, 4);
 }
 
 class TextMaker final
@@ -88,6 +97,19 @@ private:
         case Invalid:
             return below(2) == 0 ? QByteArray(1, char(between(0x80, 0xFF)))
                                  : QByteArray(flaws[below(11)]);
+        case FourBytes:
+            switch (below(5)) {
+            case 0:
+            case 1:
+                return fourBytesOf(between(0, 39419));
+            case 2:
+                return fourBytesOf(between(189000, 189000 + 0xFFFFF));
+            case 3:
+                return fourBytesOf(below(2) == 0 ? between(39420, 188999)
+                                                 : between(189000 + 0x100000, 1587599));
+            default:
+                return fourBytesOf(between(0, 1587599)).left(between(2, 3));
+            }
         case Nul:
         case PieceKinds:
             break;
@@ -98,11 +120,33 @@ private:
     QRandomGenerator m_random;
 };
 
-constexpr Weights kGbk = {30, 6, 60, 0, 0, 4, 0};
-constexpr Weights kUtf8 = {30, 6, 0, 55, 9, 0, 0};
-constexpr Weights kMixed = {20, 15, 20, 20, 10, 15, 0};
-constexpr Weights kLineEnds = {10, 60, 15, 10, 0, 5, 0};
-constexpr Weights kWithNul = {30, 10, 30, 20, 5, 5, 1};
+constexpr Weights kGbk = {30, 6, 60, 0, 0, 4, 8, 0};
+constexpr Weights kUtf8 = {30, 6, 0, 55, 9, 0, 0, 0};
+constexpr Weights kMixed = {20, 15, 20, 20, 10, 15, 5, 0};
+constexpr Weights kLineEnds = {10, 60, 15, 10, 0, 5, 3, 0};
+constexpr Weights kWithNul = {30, 10, 30, 20, 5, 5, 5, 1};
+
+// Part edges where joins go wrong: between CR and LF, inside pairs, four-byte and UTF-8
+// sequences, right before and after a NUL, and anywhere at all.
+QList<qint64> awkwardEdges(const QByteArray &file, quint32 seed, int count)
+{
+    QRandomGenerator random(seed);
+    QList<qint64> awkward;
+    for (qsizetype index = 1; index < file.size(); ++index) {
+        const uchar byte = uchar(file[index]);
+        const uchar before = uchar(file[index - 1]);
+        if ((before == '\r' && byte == '\n') || byte == 0 || before == 0 || before >= 0x80)
+            awkward.append(index);
+    }
+    QList<qint64> edges;
+    for (int edge = 0; edge < count && file.size() > 1; ++edge) {
+        if (!awkward.isEmpty() && random.bounded(3) != 0)
+            edges.append(awkward[random.bounded(awkward.size())]);
+        else
+            edges.append(1 + random.bounded(file.size() - 1));
+    }
+    return edges;
+}
 
 } // namespace
 
@@ -111,11 +155,11 @@ class TestPageDifferential final : public QObject
     Q_OBJECT
 
 private:
-    // Every asked page of the file, as the engine reads it with each block counter, against
-    // the plain definition.
+    // Every asked page of the file, as the engine reads it with each block counter, in one
+    // part and cut into parts at each set of edges, against the plain definition.
     void compareWithReference(const QByteArray &file, const QList<qsizetype> &chunks,
                               const QList<qint32> &wordCounts, const QList<qint32> &pages,
-                              const QString &label)
+                              const QString &label, const QList<QList<qint64>> &cuts = {})
     {
         const QString path = m_dir.filePath(QStringLiteral("novel.txt"));
         QVERIFY(writeBytes(path, file));
@@ -133,19 +177,30 @@ private:
                     asked << count << count + 1;
                     for (const qint32 page : asked) {
                         const ReferencePage expected = referencePage(text, page, wordsPerPage);
-                        const TextPage loaded =
-                            loadPage(path, page, wordsPerPage, chunk, counters[counter]);
-                        const QByteArray where =
-                            QStringLiteral("%1, counter %2, chunk %3, %4 a page, page %5")
-                                .arg(label)
-                                .arg(counter)
-                                .arg(chunk)
-                                .arg(wordsPerPage)
-                                .arg(page)
-                                .toUtf8();
-                        QVERIFY2(loaded.length == expected.length, where);
-                        QVERIFY2(loaded.pageCount == expected.pageCount, where);
-                        QVERIFY2(loaded.text == expected.text, where);
+                        // Parts cost threads: every other page is enough to meet each edge.
+                        const qsizetype cutsHere = page % 2 == 0 || page >= count ? cuts.size() : 0;
+                        for (qsizetype cut = -1; cut < cutsHere; ++cut) {
+                            const PassOptions options{.chunkBytes = chunk,
+                                                      .counter = counters[counter],
+                                                      .threads = 1,
+                                                      .partEdges =
+                                                          cut < 0 ? QList<qint64>() : cuts[cut],
+                                                      .streamBytes = kStreamBytes};
+                            const TextPage loaded = loadPage(path, page, wordsPerPage, options);
+                            const QByteArray where =
+                                QStringLiteral(
+                                    "%1, counter %2, chunk %3, %4 a page, page %5, cut %6")
+                                    .arg(label)
+                                    .arg(counter)
+                                    .arg(chunk)
+                                    .arg(wordsPerPage)
+                                    .arg(page)
+                                    .arg(cut)
+                                    .toUtf8();
+                            QVERIFY2(loaded.length == expected.length, where);
+                            QVERIFY2(loaded.pageCount == expected.pageCount, where);
+                            QVERIFY2(loaded.text == expected.text, where);
+                        }
                     }
                 }
             }
@@ -169,6 +224,11 @@ private Q_SLOTS:
             << QByteArray("a\xF0\x9F\x98\x80\xE4\xBD\xA0\r\xF0\x9F\x98\x81");
         QTest::newRow("GBK flaws") << QByteArray("\xC4\r\xFF\x80\xC4\xC4\xC4"
                                                  "a\xC4");
+        QTest::newRow("GB18030 four-byte characters, one beyond the BMP")
+            << QByteArray("a\x81\x30\x81\x30\r\n\x95\x32\x82\x36\xC4\xE3\x81\x30");
+        QTest::newRow("GB18030 sequences that map to nothing or stop short")
+            << QByteArray("\x84\x31\xA5\x30\n\xE3\x32\x9A\x36\x81\x30\x81"
+                          "a\x81\x30\x81");
     }
 
     void everyCutOfShortTexts()
@@ -177,8 +237,12 @@ private Q_SLOTS:
         QList<qint32> wordCounts;
         for (qint32 words = -1; words <= 13; ++words)
             wordCounts.append(words);
+        QList<QList<qint64>> cuts;
+        for (qint64 edge = 1; edge < file.size(); ++edge)
+            cuts.append(QList<qint64>{edge});
+        cuts.append(awkwardEdges(file, 7, 6));
         compareWithReference(file, {1, 2, 3, kReadChunkBytes}, wordCounts, {},
-                             QTest::currentDataTag());
+                             QTest::currentDataTag(), cuts);
     }
 
     // Random texts around the block size, where the counted blocks meet every kind of
@@ -193,8 +257,11 @@ private Q_SLOTS:
                 QList<qsizetype>{1, 2, 3, 5, 63, 64, 65, kReadChunkBytes}[seed % 8];
             const QList<qint32> wordCounts = {maker.between(1, 3), maker.between(4, 90),
                                               maker.between(-2, 0)};
-            compareWithReference(file, {chunk}, wordCounts, {},
-                                 QStringLiteral("seed %1").arg(seed));
+            QList<QList<qint64>> cuts;
+            if (seed % 2 == 0)
+                cuts.append(awkwardEdges(file, seed, maker.between(1, 6)));
+            compareWithReference(file, {chunk}, wordCounts, {}, QStringLiteral("seed %1").arg(seed),
+                                 cuts);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -228,6 +295,13 @@ private Q_SLOTS:
         QTest::newRow("UTF-8: valid U+10000") << true << QByteArray("\xF0\x90\x80\x80");
         QTest::newRow("UTF-8: valid U+10FFFF") << true << QByteArray("\xF4\x8F\xBF\xBF");
         QTest::newRow("UTF-8: a lone CR") << true << QByteArray("\r");
+        QTest::newRow("GB18030: a four-byte character") << false << QByteArray("\x81\x30\x81\x30");
+        QTest::newRow("GB18030: beyond the BMP") << false << QByteArray("\x95\x32\x82\x36");
+        QTest::newRow("GB18030: a sequence that stops short") << false
+                                                              << QByteArray("\x81\x30\x81"
+                                                                            "a");
+        QTest::newRow("GB18030: a sequence with no character")
+            << false << QByteArray("\x84\x31\xA5\x30");
     }
 
     void sparseOddities()
@@ -253,7 +327,7 @@ private Q_SLOTS:
         while (file.size() < 260000)
             file += chinese(maker.between(20, 400)) + oddity;
         compareWithReference(file, {kReadChunkBytes, 4099}, {4093, 0}, {1, 2, 20, 40},
-                             QTest::currentDataTag());
+                             QTest::currentDataTag(), {awkwardEdges(file, 3, 9)});
     }
 
     // Longer texts read in chunks of every size, sampled pages; some cross the 64 KiB
@@ -284,7 +358,8 @@ private Q_SLOTS:
             for (int sample = 0; sample < 12; ++sample)
                 pages.append(maker.between(3, int(file.size() / 50) + 3));
             compareWithReference(file, chunks, {maker.between(1, 9), maker.between(40, 7000), 0},
-                                 pages, QStringLiteral("seed %1").arg(seed));
+                                 pages, QStringLiteral("seed %1").arg(seed),
+                                 {awkwardEdges(file, seed, maker.between(1, 16))});
             if (QTest::currentTestFailed())
                 return;
         }

@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +22,9 @@ constexpr qint32 kMinInt = std::numeric_limits<qint32>::min();
 // "你" in UTF-8, three bytes; 21845 of them fill the decision window but one byte.
 const QByteArray kNi = QByteArrayLiteral("\xE4\xBD\xA0");
 constexpr int kNiInWindow = 21845;
+
+// A bound on what is read of a stream, below what a pipe holds.
+constexpr qint64 kPipeBound = 4096;
 
 } // namespace
 
@@ -75,12 +81,16 @@ private Q_SLOTS:
             << QByteArray("ab\r\ncd") << 3 << 2 << 8LL << 3 << "\ncd";
         QTest::newRow("page ends between a lone CR and its added LF")
             << QByteArray("ab\rcd") << 3 << 2 << 8LL << 3 << "\ncd";
-        QTest::newRow("zero words: the whole text is one page")
+        // Below 1 a page holds 6000 units, as with the fallback of "Words".
+        const QByteArray long7000(7000, 'a');
+        QTest::newRow("zero words: page 1 holds 6000 units")
+            << long7000 << 0 << 1 << 7002LL << 2 << QString(6000, u'a');
+        QTest::newRow("negative words: page 2 holds the rest")
+            << long7000 << -3 << 2 << 7002LL << 2 << QString(1000, u'a') + "\r\n";
+        QTest::newRow("lowest words: page 3 lies beyond the end")
+            << long7000 << kMinInt << 3 << 7002LL << 2 << "";
+        QTest::newRow("zero words on a short text: one page")
             << QByteArray("ab\ncd") << 0 << 1 << 8LL << 1 << "ab\r\ncd\r\n";
-        QTest::newRow("negative words: the whole text is one page")
-            << QByteArray("ab\ncd") << -3 << 1 << 8LL << 1 << "ab\r\ncd\r\n";
-        QTest::newRow("zero words: page 2 lies beyond the one page")
-            << QByteArray("ab\ncd") << 0 << 2 << 8LL << 1 << "";
         QTest::newRow("zero words on an empty file") << QByteArray() << 0 << 1 << 0LL << 1 << "";
     }
 
@@ -152,6 +162,16 @@ private Q_SLOTS:
                                                                       qtGbk("\xC4"
                                                                             "a") +
                                                                       "\r\n";
+        QTest::newRow("GB18030 four bytes in the BMP")
+            << QByteArray("\x81\x30\x81\x30\x81\x35\xF4\x37") << u"\u0080\uE7C7\r\n"_s;
+        QTest::newRow("GB18030 four bytes beyond the BMP give a surrogate pair")
+            << QByteArray("\x95\x32\x82\x36\xE3\x32\x9A\x35") << u"\U00020000\U0010FFFF\r\n"_s;
+        QTest::newRow("GB18030 four bytes with no character: the lead stands alone")
+            << QByteArray("\x84\x31\xA5\x30") << fffd + "1" + fffd + "0\r\n";
+        QTest::newRow("GB18030 sequence cut by the text's end")
+            << QByteArray("\x81\x30\x81") << fffd + "0" + fffd + "\r\n";
+        QTest::newRow("GB18030 lead and digit before a line end")
+            << QByteArray("\x81\x30\n") << fffd + "0\r\n";
         QTest::newRow("UTF-8 Chinese") << QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD") << u"你好\r\n"_s;
         QTest::newRow("UTF-8 four bytes give a surrogate pair")
             << QByteArray("\xF0\x9F\x98\x80") << u"\U0001F600\r\n"_s;
@@ -185,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         const QString path = fileWith(file);
         for (const qsizetype chunk : {qsizetype(1), kReadChunkBytes})
-            QTEST(loadPage(path, 1, 0, chunk, countBlocks).text, "text");
+            QTEST(loadPage(path, 1, kMaxInt, chunk, countBlocks).text, "text");
     }
 
     // The code page is chosen on the 64 KiB from the first byte of 0x80 or above.
@@ -225,7 +245,7 @@ private Q_SLOTS:
         QFETCH(QString, ending);
         const QString path = fileWith(file);
         for (const qsizetype chunk : {qsizetype(7), kReadChunkBytes}) {
-            const QString text = loadPage(path, 1, 0, chunk, countBlocks).text;
+            const QString text = loadPage(path, 1, kMaxInt, chunk, countBlocks).text;
             const QString first = utf8 ? u"你"_s : qtGbk("\xE4\xBD");
             QCOMPARE(text.mid(file.indexOf('\xE4'), 1), first);
             QVERIFY2(text.endsWith(ending), qPrintable(text.right(8)));
@@ -330,7 +350,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         const QString path = fileWith(file);
         const QString expected = referenceText(file);
-        const TextPage whole = loadPage(path, 1, -1);
+        const TextPage whole = loadPage(path, 1, kMaxInt);
         QCOMPARE(whole.length, qint64(expected.size()));
         QCOMPARE(whole.text, expected);
         QString joined;
@@ -339,6 +359,86 @@ private Q_SLOTS:
         for (qint32 page = 1; page <= pages; ++page)
             joined += loadPage(path, page, wordsPerPage, 61, countBlocks).text;
         QCOMPARE(joined, expected);
+    }
+
+    // What is not a regular file never holds the reader back and never reads without end.
+    void nonRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("a pipe with no writer reads as an empty text") << "idle pipe" << 0LL << "";
+        QTest::newRow("a pipe whose writer stays reads what is there, at once")
+            << "live pipe" << 5LL << "abc\r\n";
+        QTest::newRow("a pipe holding more than the bound is read only so far")
+            << "full pipe" << kPipeBound / 2 * 3 << "y\r\ny\r\n";
+        QTest::newRow("a device of endless NULs is an empty text") << "zeros" << 0LL << "";
+    }
+
+    void nonRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QString path = QStringLiteral("/dev/zero");
+        int writerEnd = -1;
+        if (kind != QLatin1String("zeros")) {
+            path = m_dir.filePath(kind + QStringLiteral(".txt"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        if (kind.endsWith(QLatin1String("pipe")) && kind != QLatin1String("idle pipe")) {
+            // Read and write ends at once: the pipe then has a writer that never closes it.
+            writerEnd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+            QVERIFY(writerEnd >= 0);
+        }
+        if (kind == QLatin1String("live pipe"))
+            QCOMPARE(::write(writerEnd, "abc\n", 4), 4);
+        // A pipe holds 64 KiB, all there at once as from a writer that never stops; the bound
+        // is set below that.
+        const QByteArray lines = QByteArray("y\n").repeated(kPipeBound);
+        if (kind == QLatin1String("full pipe"))
+            QVERIFY(::write(writerEnd, lines.data(), size_t(lines.size())) > kPipeBound);
+        PassOptions options;
+        options.streamBytes = kPipeBound;
+        const TextPage loaded = loadPage(path, 1, 6, options);
+        if (writerEnd >= 0)
+            ::close(writerEnd);
+        QTEST(loaded.length, "length");
+        QTEST(loaded.text, "text");
+    }
+
+    // A file large enough to be cut into equal parts reads as in one pass.
+    void partsReadAsOnePass_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+
+        QByteArray gbk;
+        while (gbk.size() < 2 * kMinPartBytes + 4096)
+            gbk += QByteArray("\xC4\xE3\xBA\xC3\x81\x30\x81\x30 ab\r").repeated(97) + "\n";
+        QByteArray utf8 = kNi;
+        while (utf8.size() < 2 * kMinPartBytes + 4096)
+            utf8 += (kNi.repeated(61) + "\xF0\x9F\x98\x80\r\n").repeated(31) + "\r";
+        QTest::newRow("GBK and GB18030") << gbk;
+        QTest::newRow("UTF-8") << utf8;
+        QTest::newRow("a NUL in the last part ends the text there")
+            << QByteArray(gbk).insert(gbk.size() - 5000, '\0');
+        QTest::newRow("a NUL in the first part ends the text before the others")
+            << QByteArray(gbk).insert(5000, '\0');
+    }
+
+    void partsReadAsOnePass()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = fileWith(file);
+        const qint32 pages = loadPage(path, 1, 6000, kReadChunkBytes, countBlocks).pageCount;
+        PassOptions inParts;
+        inParts.threads = 3;
+        for (const qint32 page : {1, 2, pages / 2, pages / 2 + 1, pages - 1, pages}) {
+            const TextPage one = loadPage(path, page, 6000, kReadChunkBytes, countBlocks);
+            const TextPage parts = loadPage(path, page, 6000, inParts);
+            QCOMPARE(parts.length, one.length);
+            QCOMPARE(parts.pageCount, pages);
+            QCOMPARE(parts.text, one.text);
+        }
     }
 
     void changedFileIsReadAfresh()

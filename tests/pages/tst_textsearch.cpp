@@ -80,6 +80,10 @@ private Q_SLOTS:
             << QByteArray("\x81\x41"
                           "A")
             << u"a"_s << qint64(0) << false << 100 << true << false << qint64(1) << 1;
+        QTest::newRow("a four-byte character before counts two units")
+            << QByteArray("\x90\x30\x81\x30"
+                          "ab")
+            << u"ab"_s << qint64(0) << false << 100 << true << false << qint64(2) << 1;
         QTest::newRow("UTF-8 text, Chinese query")
             << u"一二三中文"_s.toUtf8() << u"中文"_s << qint64(0) << false << 100 << true << false
             << qint64(3) << 1;
@@ -154,7 +158,8 @@ private Q_SLOTS:
     void agreesWithThePlainDefinition()
     {
         const QString alphabet = u"中文諙字aAbB \u3000"_s;
-        const QList<QByteArray> noise = {"\r\n", "\n", "\r", "\x81", "\xD6", "\xE4\xB8"};
+        const QList<QByteArray> noise = {
+            "\r\n", "\n", "\r", "\x81", "\xD6", "\xE4\xB8", "\x81\x30\x81\x30", "\x90\x30\x81\x30"};
         QRandomGenerator random(11);
         for (int round = 0; round < 400; ++round) {
             QStringEncoder encoder(round % 2 ? "UTF-8" : "GBK");

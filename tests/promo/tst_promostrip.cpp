@@ -43,7 +43,8 @@ private Q_SLOTS:
         m_pad = new QWidget(m_window.get());
         m_pad->hide();
         layout->addWidget(m_pad);
-        m_ad = new BrowserView(m_dir.path() + QLatin1Char('/'), m_pad);
+        m_ad =
+            new BrowserView(m_dir.path() + QLatin1Char('/'), m_pad, BrowserView::Source::Network);
         (new QVBoxLayout(m_pad))->addWidget(m_ad);
         m_window->resize(300, 40);
         m_window->show();

@@ -8,26 +8,33 @@
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 inline QWebEngineView *engineOf(QWidget *viewWindow)
 {
     return qobject_cast<QWebEngineView *>(viewWindow);
 }
 
-// Runs script in the view's page and returns its result (an invalid QVariant on time-out).
+// Runs script in the view's page and returns its result (an invalid QVariant on time-out). A
+// script that is never answered (its renderer died) is answered when the page goes, so the
+// answer goes to a place that outlives the wait.
 inline QVariant evalJs(QWidget *viewWindow, const QString &script, int timeoutMs = 15000)
 {
-    QVariant result;
-    bool answered = false;
-    engineOf(viewWindow)->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        answered = true;
+    struct Answer
+    {
+        QVariant value;
+        bool given = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    engineOf(viewWindow)->page()->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->given = true;
     });
     QElapsedTimer clock;
     clock.start();
-    while (!answered && clock.elapsed() < timeoutMs)
+    while (!answer->given && clock.elapsed() < timeoutMs)
         QTest::qWait(10);
-    return result;
+    return answer->value;
 }
 
 // Waits until script yields expected in the view; returns the last value seen.
