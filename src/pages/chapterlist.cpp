@@ -80,13 +80,6 @@ private:
     QList<QByteArray> m_starts;
 };
 
-const uchar *findLineEnd(const uchar *s, const uchar *end)
-{
-    while (s < end && *s != '\n' && *s != '\r')
-        ++s;
-    return s;
-}
-
 } // namespace
 
 bool isHeading(QStringView line)
@@ -123,11 +116,13 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
     QList<qint64> units(pieces.size());
     runParallel(pieces.size(), [&](qsizetype index) {
         const uchar *s = text.data();
-        TextCursor cursor = pieceStart(text, pieces[index]);
         const qsizetype pieceEnd = pieces[index].end;
-        while (cursor.pos < pieceEnd) {
-            const qsizetype lineEnd = findLineEnd(s + cursor.pos, s + pieceEnd) - s;
-            if (starts.mayStart(s + cursor.pos, lineEnd - cursor.pos)) {
+        TextCursor cursor = pieceStart(text, pieces[index]);
+        // Only the lines that may be headings are counted up to one by one.
+        for (qsizetype lineStart = pieces[index].begin; lineStart < pieceEnd;) {
+            const qsizetype lineEnd = findLineEnd(text, lineStart, pieceEnd);
+            if (starts.mayStart(s + lineStart, lineEnd - lineStart)) {
+                advance(text, cursor, lineStart, kNoUnitLimit);
                 TextCursor line = cursor;
                 QString heading = decodeFrom(text, line, lineEnd, 4 * kMaxHeadingLength);
                 if (line.pos == text.size() && heading.endsWith(u"\r\n"))
@@ -137,10 +132,10 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
                     const qint64 offset = cursor.state.units + (title.data() - heading.data());
                     found[index].append({title.toString(), offset, 0});
                 }
-                cursor = line;
             }
-            advance(text, cursor, qMin(lineEnd + 1, pieceEnd), kNoUnitLimit);
+            lineStart = lineEnd + 1;
         }
+        advance(text, cursor, pieceEnd, kNoUnitLimit);
         units[index] = cursor.state.units;
     });
     QList<Chapter> chapters;

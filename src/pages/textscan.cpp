@@ -1,6 +1,7 @@
 #include "pages/textscan.h"
 
 #include "base/apperror.h"
+#include "pages/blockcounter.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -153,12 +154,28 @@ TextBytes::TextBytes(const QString &path) : m_file(path)
         m_data = reinterpret_cast<const uchar *>(m_copy.constData());
     }
     const qsizetype available = m_copy.isNull() ? qsizetype(fileSize) : m_copy.size();
-    const void *nul = std::memchr(m_data, 0, size_t(available));
-    m_size = nul ? static_cast<const uchar *>(nul) - m_data : available;
+    // The first NUL sought on every processor, which also maps the file's pages in parallel.
+    const qsizetype chunks = (available + kPieceBytes - 1) / kPieceBytes;
+    std::atomic<qsizetype> firstNul = available;
+    runParallel(chunks, [&](qsizetype index) {
+        const qsizetype begin = index * kPieceBytes;
+        const qsizetype length = qMin(kPieceBytes, available - begin);
+        if (const void *nul = std::memchr(m_data + begin, 0, size_t(length))) {
+            const qsizetype at = static_cast<const uchar *>(nul) - m_data;
+            for (qsizetype seen = firstNul;
+                 at < seen && !firstNul.compare_exchange_weak(seen, at);) {
+            }
+        }
+    });
+    m_size = firstNul;
     m_encoding = decideEncoding(m_data, m_size, available);
 }
 
-void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qint64 unitLimit)
+namespace {
+
+// The characters that the block counter leaves over, read inline where they are common.
+void advanceByCharacters(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit,
+                         qint64 unitLimit)
 {
     const uchar *s = text.data();
     const qsizetype size = text.size();
@@ -211,6 +228,41 @@ void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qin
         }
     }
     cursor.pos = pos;
+}
+
+} // namespace
+
+void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qint64 unitLimit)
+{
+    byteLimit = qMin(byteLimit, text.size());
+    while (cursor.pos < byteLimit && cursor.state.units < unitLimit) {
+        const BlockRun run = countBlocks(text.encoding(), text.data() + cursor.pos,
+                                         byteLimit - cursor.pos, cursor.state, unitLimit - 1);
+        if (run.stop == BlockRun::Stop::Threshold) {
+            // The limit lies inside the last block: that block again, a character at a time.
+            cursor.pos += run.lastBlock;
+            cursor.state = run.beforeLast;
+            advanceByCharacters(text, cursor, byteLimit, unitLimit);
+            return;
+        }
+        cursor.pos += run.consumed;
+        advanceByCharacters(text, cursor, qMin(byteLimit, cursor.pos + kBlockBytes), unitLimit);
+    }
+}
+
+qsizetype findLineEnd(const TextBytes &text, qsizetype from, qsizetype end)
+{
+    const uchar *s = text.data();
+    while (from < end) {
+        if (end - from >= 8 && !hasLess(load8(s + from), 0x0E)) {
+            from += 8;
+            continue;
+        }
+        if (s[from] == '\n' || s[from] == '\r')
+            return from;
+        ++from;
+    }
+    return end;
 }
 
 QList<TextPiece> splitText(const TextBytes &text)

@@ -40,6 +40,9 @@ constexpr qint64 kNoUnitLimit = std::numeric_limits<qint64>::max();
 // unitLimit, whichever comes first; it may end a character past either.
 void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qint64 unitLimit);
 
+// The first CR or LF byte in [from, end), or end.
+qsizetype findLineEnd(const TextBytes &text, qsizetype from, qsizetype end);
+
 // A stretch of the text that starts right after a line end byte (or at the text's start), so
 // that its first character starts there from a state known without the bytes before it.
 struct TextPiece
