@@ -149,7 +149,9 @@ TextBytes::TextBytes(const QString &path) : m_file(path)
     if (fileSize == 0)
         return;
     m_data = m_file.map(0, fileSize);
-    if (!m_data) {
+    if (m_data)
+        m_guard.emplace(m_data, qsizetype(fileSize));
+    else {
         m_copy = m_file.readAll();
         m_data = reinterpret_cast<const uchar *>(m_copy.constData());
     }
@@ -245,8 +247,12 @@ void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qin
             advanceByCharacters(text, cursor, byteLimit, unitLimit);
             return;
         }
+        const qsizetype before = cursor.pos;
         cursor.pos += run.consumed;
         advanceByCharacters(text, cursor, qMin(byteLimit, cursor.pos + kBlockBytes), unitLimit);
+        // A NUL before the end: the file changed under the mapping, and its text ends there.
+        if (cursor.pos == before)
+            return;
     }
 }
 

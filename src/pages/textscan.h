@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/mappingguard.h"
 #include "pages/textdecoder.h"
 
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // A text file's bytes as the page engine reads them: up to the first NUL, in the code page
 // the engine picks for them, mapped rather than copied.
@@ -23,6 +25,8 @@ private:
     QFile m_file;
     QByteArray m_copy;
     const uchar *m_data = nullptr;
+    // A file cut short while it is read must not bring the program down.
+    std::optional<MappingGuard> m_guard;
     qsizetype m_size = 0;
     TextEncoding m_encoding = TextEncoding::Gbk;
 };
