@@ -165,6 +165,8 @@ using MaybeLineEnd = Range<0, '\r'>;
 using GbkLead = Range<0x81, 0xFE>;
 using GbkTrail = Except<Range<0x40, 0xFE>, Is<0x7F>>;
 using GbkDigit = Range<0x30, 0x39>;
+// What the usual block of GBK text holds none of: with them gone, every high byte is a lead.
+using GbkUnusual = Either<Nul, Either<Is<0x80>, Is<0xFF>>>;
 using Utf8Continuation = Range<0x80, 0xBF>;
 using Utf8Lead3 = Range<0xE0, 0xFF>;
 using Utf8Lead4 = Range<0xF0, 0xFF>;
@@ -284,17 +286,9 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 // Leads in a run pair off from its start, so they stand at the run's own parity; a lead before
 // a byte that is no lead (or waiting from the last block) takes that byte if it is a trail.
 // A lead before a digit may begin a four-byte sequence: such a block is left to decodeBytes.
-[[gnu::always_inline]] inline bool countGbk(const Block &block, quint64 waiting, BlockCount &count)
+[[gnu::always_inline]] inline bool countGbk(const Block &block, quint64 lead, quint64 waiting,
+                                            BlockCount &count)
 {
-    const quint64 lead = block.mask<GbkLead>();
-    if ((lead | waiting) == 0)
-        return true;
-    // The usual block of Chinese text: pairs throughout, one lead waiting at either end or none.
-    if (lead == ~0ULL) {
-        count.units -= int(kBlockBytes) / 2;
-        count.carry.due = waiting;
-        return true;
-    }
     const quint64 runLead = lead & ~waiting;
     const quint64 evenStarts = runLead & ~(runLead << 1) & kEvenBits;
     const quint64 evenRuns = runLead & ~(runLead + evenStarts);
@@ -348,12 +342,34 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
     return true;
 }
 
+// A line end counts two units, one of which the block has counted already; CR LF counts two.
+[[gnu::always_inline]] inline void countLineEnds(const Block &block, bool crBefore,
+                                                 BlockCount &count)
+{
+    const quint64 cr = block.mask<Cr>();
+    const quint64 lf = block.mask<Lf>();
+    const quint64 crlf = ((cr << 1) | quint64(crBefore)) & lf;
+    count.units +=
+        __builtin_popcountll(cr) + __builtin_popcountll(lf) - 2 * __builtin_popcountll(crlf);
+    count.carry.cr = (cr >> 63) != 0;
+}
+
 // Line ends and, for UTF-8, rare leads are seldom in a block: one test looks for both.
 template <TextEncoding Encoding>
 [[gnu::always_inline]] inline bool countBlock(const uchar *s, const Carry &before,
                                               BlockCount &count)
 {
     const Block block(s);
+    if constexpr (Encoding == TextEncoding::Gbk) {
+        if (!block.any<GbkUnusual>()) {
+            // A line end in every few blocks costs less counted than tested for.
+            count = {int(kBlockBytes), Carry()};
+            if (!countGbk(block, block.mask<High>(), before.due, count))
+                return false;
+            countLineEnds(block, before.cr, count);
+            return true;
+        }
+    }
     bool lineEnds = false;
     bool rare = false;
     if constexpr (Encoding == TextEncoding::Utf8) {
@@ -368,7 +384,7 @@ template <TextEncoding Encoding>
         return false;
     count = {int(kBlockBytes), Carry()};
     if constexpr (Encoding == TextEncoding::Gbk) {
-        if (!countGbk(block, before.due, count))
+        if (!countGbk(block, block.mask<GbkLead>(), before.due, count))
             return false;
     } else if constexpr (Encoding == TextEncoding::Utf8) {
         if (!countUtf8(block, rare, before.due, count))
@@ -376,14 +392,8 @@ template <TextEncoding Encoding>
     } else if (block.mask<High>() != 0) {
         return false;
     }
-    if (lineEnds) {
-        const quint64 cr = block.mask<Cr>();
-        const quint64 lf = block.mask<Lf>();
-        const quint64 crlf = ((cr << 1) | quint64(before.cr)) & lf;
-        count.units +=
-            __builtin_popcountll(cr) + __builtin_popcountll(lf) - 2 * __builtin_popcountll(crlf);
-        count.carry.cr = (cr >> 63) != 0;
-    }
+    if (lineEnds)
+        countLineEnds(block, before.cr, count);
     return true;
 }
 
