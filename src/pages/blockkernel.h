@@ -160,8 +160,6 @@ using High = Range<0x80, 0xFF>;
 using Nul = Is<0>;
 using Cr = Is<'\r'>;
 using Lf = Is<'\n'>;
-// NUL, CR and LF, and the few control bytes between them, which rarely stand in a text.
-using MaybeLineEnd = Range<0, '\r'>;
 using GbkLead = Range<0x81, 0xFE>;
 using GbkTrail = Except<Range<0x40, 0xFE>, Is<0x7F>>;
 using GbkDigit = Range<0x30, 0x39>;
@@ -173,20 +171,20 @@ using Utf8Lead4 = Range<0xF0, 0xFF>;
 // Leads whose sequences the plain structure check does not settle, and those of four bytes.
 using Utf8Rare = Either<Either<Is<0xE0>, Is<0xED>>, Either<Range<0xC0, 0xC1>, Utf8Lead4>>;
 
-// Either a line end or a rare lead. With AVX2 two nibble tables find them in fewer steps:
+// Either a NUL or a rare lead. With AVX2 two nibble tables find them in fewer steps:
 // each class has one bit, set in the entry of its high nibble and in those of its low ones.
 struct Utf8Unusual
 {
-    static bool byte(uchar value) { return MaybeLineEnd::byte(value) || Utf8Rare::byte(value); }
+    static bool byte(uchar value) { return Nul::byte(value) || Utf8Rare::byte(value); }
 #if defined(__AVX2__)
     static Vector vector(Vector x)
     {
-        // Bits: 1 NUL to CR, 2 C0 and C1, 4 E0, 8 ED, 16 F0 to FF.
+        // Bits: 1 NUL, 2 C0 and C1, 4 E0, 8 ED, 16 F0 to FF.
         const Vector highTable = _mm256_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16,
                                                   1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16);
         const Vector lowTable =
-            _mm256_setr_epi8(23, 19, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 25, 16, 16, 23, 19,
-                             17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 25, 16, 16);
+            _mm256_setr_epi8(23, 18, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 24, 16, 16, 23, 18,
+                             16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 24, 16, 16);
         const Vector nibble = splat(0x0F);
         const Vector high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
         const Vector flags = _mm256_and_si256(_mm256_shuffle_epi8(highTable, high),
@@ -196,7 +194,7 @@ struct Utf8Unusual
 #elif defined(KAVRIN_VECTORS)
     static Vector vector(Vector x)
     {
-        return either(MaybeLineEnd::vector(x), Utf8Rare::vector(x));
+        return either(Nul::vector(x), Utf8Rare::vector(x));
     }
 #endif
 };
@@ -354,46 +352,34 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
     count.carry.cr = (cr >> 63) != 0;
 }
 
-// Line ends and, for UTF-8, rare leads are seldom in a block: one test looks for both.
+// A NUL and, for UTF-8, rare leads are seldom in a block: one test looks for both. Line ends
+// stand in every few blocks, which costs less counted always than tested for.
 template <TextEncoding Encoding>
 [[gnu::always_inline]] inline bool countBlock(const uchar *s, const Carry &before,
                                               BlockCount &count)
 {
     const Block block(s);
-    if constexpr (Encoding == TextEncoding::Gbk) {
-        if (!block.any<GbkUnusual>()) {
-            // A line end in every few blocks costs less counted than tested for.
-            count = {int(kBlockBytes), Carry()};
-            if (!countGbk(block, block.mask<High>(), before.due, count))
-                return false;
-            countLineEnds(block, before.cr, count);
-            return true;
-        }
-    }
-    bool lineEnds = false;
-    bool rare = false;
-    if constexpr (Encoding == TextEncoding::Utf8) {
-        if (block.any<Utf8Unusual>()) {
-            lineEnds = block.any<MaybeLineEnd>();
-            rare = block.any<Utf8Rare>();
-        }
-    } else {
-        lineEnds = block.any<MaybeLineEnd>();
-    }
-    if (lineEnds && block.mask<Nul>() != 0)
-        return false;
     count = {int(kBlockBytes), Carry()};
     if constexpr (Encoding == TextEncoding::Gbk) {
-        if (!countGbk(block, block.mask<GbkLead>(), before.due, count))
+        const bool usual = !block.any<GbkUnusual>();
+        if (!usual && block.mask<Nul>() != 0)
+            return false;
+        const quint64 lead = usual ? block.mask<High>() : block.mask<GbkLead>();
+        if (!countGbk(block, lead, before.due, count))
             return false;
     } else if constexpr (Encoding == TextEncoding::Utf8) {
+        bool rare = false;
+        if (block.any<Utf8Unusual>()) {
+            if (block.mask<Nul>() != 0)
+                return false;
+            rare = block.any<Utf8Rare>();
+        }
         if (!countUtf8(block, rare, before.due, count))
             return false;
-    } else if (block.mask<High>() != 0) {
+    } else if (block.any<Either<Nul, High>>()) {
         return false;
     }
-    if (lineEnds)
-        countLineEnds(block, before.cr, count);
+    countLineEnds(block, before.cr, count);
     return true;
 }
 
