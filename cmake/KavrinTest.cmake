@@ -1,6 +1,7 @@
 # kavrin_add_test(<name> FOLDER <label> SOURCES <files...> LIBS <targets...>)
-# One QtTest executable per unit, run headless: offscreen platform, and the
-# WebEngine sandbox off because tests and CI run as root.
+# One QtTest executable per unit, run headless: offscreen platform on a desktop-sized screen
+# (its own is smaller than the reader window), and the WebEngine sandbox off because tests and
+# CI run as root.
 function(kavrin_add_test name)
     cmake_parse_arguments(ARG "" "FOLDER;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -13,7 +14,7 @@ function(kavrin_add_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_FOLDER}
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update;LC_ALL=C.UTF-8")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen.json;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update;LC_ALL=C.UTF-8")
 endfunction()
 
 # kavrin_add_locale_run(<test> <locale>): runs an added test a second time, named

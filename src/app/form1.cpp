@@ -14,11 +14,13 @@
 #include <QTimer>
 #include <QToolButton>
 
-Form1::Form1(QString appDir, QString vendorUrl)
-    : m_appDir(std::move(appDir)), m_vendorUrl(std::move(vendorUrl))
+Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
+    : m_appDir(std::move(appDir)), m_vendorUrl(std::move(vendorUrl)),
+      m_startFile(std::move(startFile))
 {
     buildLayout();
     buildPopupMenu();
+    setAcceptDrops(true);
     m_openDialog1 = new QFileDialog(this);
     m_openDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     m_openDialog1->setOption(QFileDialog::DontUseNativeDialog);

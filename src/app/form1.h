@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/heldkeys.h"
 #include "app/readerstate.h"
 #include "pages/rendersettings.h"
 
 #include <QWidget>
 
 class BrowserView;
+class ConfigFile;
 class DirectoryList;
 class DriveSelector;
 class MaskedFileList;
@@ -13,6 +15,10 @@ class PromoStrip;
 class SidebarSplitter;
 class QAction;
 class QDialog;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QKeyEvent;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -28,8 +34,9 @@ class Form1 final : public QWidget
     Q_OBJECT
 
 public:
-    // appDir ends with "/"; vendorUrl is the vendor server's scheme and host.
-    Form1(QString appDir, QString vendorUrl);
+    // appDir ends with "/"; vendorUrl is the vendor server's scheme and host; a startFile is
+    // opened at page 1 in place of the last file.
+    Form1(QString appDir, QString vendorUrl, QString startFile = {});
     ~Form1() override;
 
     // The dialogs are created after this window; they are handed in once they exist.
@@ -82,6 +89,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildLayout();
@@ -97,12 +107,18 @@ private:
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;
+    void turnPage(const QKeyEvent *key, void (Form1::*turn)());
+    bool openStartFile();
+    void openDroppedFile(const QString &file);
+    void reopenLastFile(const ConfigFile &config);
 
     const QString m_appDir;
     const QString m_vendorUrl;
+    QString m_startFile;
     ReaderState m_state;
     RenderSettings m_settings;
     bool m_shownOnce = false;
+    HeldKeys m_heldKeys;
 
     QWidget *m_panel4 = nullptr;
     SidebarSplitter *m_splitter1 = nullptr;

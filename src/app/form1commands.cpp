@@ -143,19 +143,28 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
     }
     if (event->type() != QEvent::KeyPress || isSystemKey(event))
         return;
-    switch (static_cast<QKeyEvent *>(event)->key()) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
     case Qt::Key_F5:
         handled = true;
         break;
     case Qt::Key_Right:
-        guarded([this] { bNextClick(); });
+        turnPage(key, &Form1::bNextClick);
         handled = true;
         break;
     case Qt::Key_Left:
-        guarded([this] { bPreviousClick(); });
+        turnPage(key, &Form1::bPreviousClick);
         handled = true;
         break;
     default:
         break;
     }
+}
+
+void Form1::turnPage(const QKeyEvent *key, void (Form1::*turn)())
+{
+    if (!m_heldKeys.admits(key->isAutoRepeat(), key->timestamp(), HeldKeys::steadyNow()))
+        return;
+    guarded([&] { (this->*turn)(); });
+    m_heldKeys.turnEnded(HeldKeys::steadyNow());
 }

@@ -9,14 +9,13 @@
 #include "widgets/driveselector.h"
 #include "widgets/maskedfilelist.h"
 #include "widgets/pushbutton.h"
+#include "widgets/windowplacement.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,9 +76,7 @@ void Form1::buildLayout()
 {
     setFont(windowFont());
     fillWithButtonFace(this);
-    resize(834, 533);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeOnScreen(this, QSize(834, 533));
 
     auto *layout = row(this);
     QWidget *sidebar = buildSidebar();

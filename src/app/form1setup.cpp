@@ -1,5 +1,7 @@
 #include "app/form1.h"
 #include "base/apperror.h"
+#include "base/filesystem.h"
+#include "base/nativepath.h"
 #include "pages/backgroundimage.h"
 #include "pages/pageengine.h"
 #include "promo/promostrip.h"
@@ -8,8 +10,8 @@
 #include "settings/wholenumber.h"
 #include "widgets/browserview.h"
 #include "widgets/directorylist.h"
+#include "widgets/errorbox.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -45,21 +47,39 @@ void Form1::FormCreate()
         m_wb->Navigate(QStringLiteral("about:blank"));
         m_ad->Navigate(QStringLiteral("about:blank"));
         const QString path = readKey(config, ConfigKeys::Path);
-        if (!path.isEmpty() && QFileInfo(path).isDir())
+        if (!path.isEmpty() && isExistingDirectory(path))
             m_directoryListBox1->setDirectory(path);
-        const QString file = readKey(config, ConfigKeys::File);
-        const QString aboutText = m_appDir + QStringLiteral("About.txt");
-        if (!file.isEmpty() && namesExistingFile(file)) {
-            m_state.CurrentPage = toWholeNumber(readKey(config, ConfigKeys::Page));
-            ShowPage(file, m_state.CurrentPage);
-        } else if (namesExistingFile(aboutText)) {
-            m_state.CurrentPage = 1;
-            ShowPage(aboutText, 1);
-        }
+        if (m_startFile.isEmpty() || !openStartFile())
+            reopenLastFile(config);
     }
     m_state.StartupDone = true;
     m_label1->setText(QStringLiteral("KavrinTXT小说阅读器 V1.1"));
     m_label1->adjustSize();
+}
+
+// The file named at start-up opens as the open-file command opens one; one that cannot be
+// read is reported, and the start goes on without it.
+bool Form1::openStartFile()
+{
+    const QString file = std::exchange(m_startFile, QString());
+    if (!guarded([&] { requireReadableFile(file); }))
+        return false;
+    m_state.CurrentPage = 1;
+    ShowPage(file, 1);
+    return true;
+}
+
+void Form1::reopenLastFile(const ConfigFile &config)
+{
+    const QString file = readKey(config, ConfigKeys::File);
+    const QString aboutText = m_appDir + QStringLiteral("About.txt");
+    if (!file.isEmpty() && namesExistingFile(file)) {
+        m_state.CurrentPage = toWholeNumber(readKey(config, ConfigKeys::Page));
+        ShowPage(file, m_state.CurrentPage);
+    } else if (namesExistingFile(aboutText)) {
+        m_state.CurrentPage = 1;
+        ShowPage(aboutText, 1);
+    }
 }
 
 void Form1::FormShow()

@@ -2,6 +2,7 @@
 #include "app/form2.h"
 #include "app/toolbarpictures.h"
 #include "base/apperror.h"
+#include "base/filesystem.h"
 #include "promo/form3.h"
 #include "promo/vendorpages.h"
 #include "widgets/application.h"
@@ -16,13 +17,15 @@ int main(int argc, char *argv[])
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
-    QCoreApplication::setApplicationName(applicationTitle());
+    // The window class and the desktop entry share one ASCII name, so docks show the program.
+    QCoreApplication::setApplicationName(QStringLiteral("kavrintxt"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kavrintxt"));
     installChineseTranslations(app);
     QApplication::setWindowIcon(applicationIcon());
 
     const QString appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const QString vendorUrl = defaultVendorUrl();
-    Form1 form1(appDir, vendorUrl);
+    Form1 form1(appDir, vendorUrl, fileArgument(argc, argv));
     Form2 form2(
         appDir, [&form1] { form1.FormCreate(); }, [&form1] { form1.RefreshPage(); }, &form1);
     Form3 form3(appDir, vendorUrl, &form1);

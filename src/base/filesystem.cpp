@@ -1,10 +1,14 @@
 #include "base/filesystem.h"
 
 #include "base/apperror.h"
+#include "base/nativepath.h"
 
-#include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,22 +91,53 @@ QString enterableDirectory(const QString &dir)
     if (dir.isEmpty())
         throw AppError(QStringLiteral("No directory was named"));
     const QString path = cleanDirectory(dir);
-    const QFileInfo info(path);
-    if (!info.exists())
+    const QByteArray native = nativePath(path);
+    if (::access(native.constData(), F_OK) != 0)
         throw AppError(QStringLiteral("Directory '%1' does not exist").arg(path));
-    if (!info.isDir())
+    if (!isExistingDirectory(path))
         throw AppError(QStringLiteral("'%1' is not a directory").arg(path));
-    if (!info.isReadable() || !info.isExecutable())
+    if (::access(native.constData(), R_OK | X_OK) != 0)
         throw AppError(QStringLiteral("Directory '%1' cannot be read").arg(path));
     return path;
 }
 
 QStringList entryNames(const QString &dir, QDir::Filters kinds, const QStringList &masks)
 {
-    QStringList names = QDir(dir).entryList(masks, kinds | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names;
+    const QList<DirectoryEntry> entries = directoryEntries(dir);
+    for (const DirectoryEntry &entry : entries) {
+        const bool kindWanted = (entry.isDirectory && kinds.testFlag(QDir::Dirs)) ||
+                                (entry.isFile && kinds.testFlag(QDir::Files));
+        if (kindWanted && !entry.name.startsWith(QLatin1Char('.')) &&
+            (masks.isEmpty() || QDir::match(masks, entry.name)))
+            names.append(entry.name);
+    }
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const int order = a.compare(b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
     return names;
+}
+
+void requireReadableFile(const QString &path)
+{
+    // Without waiting, so a named pipe with no writer cannot hold up the start.
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw AppError(QStringLiteral("找不到文件：%1").arg(path));
+        throw AppError(QStringLiteral("无法读取文件：%1（%2）").arg(path, qt_error_string(errno)));
+    }
+    struct stat status = {};
+    const bool directory = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+    ::close(fd);
+    if (directory)
+        throw AppError(QStringLiteral("这是文件夹，不是文件：%1").arg(path));
+}
+
+QString fileArgument(int argc, const char *const *argv)
+{
+    if (argc < 2)
+        return {};
+    return QDir::cleanPath(QDir::current().absoluteFilePath(decodeFilePath(argv[1])));
 }

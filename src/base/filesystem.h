@@ -36,3 +36,10 @@ QString enterableDirectory(const QString &dir);
 // Names of dir's entries of the given kinds, hidden ones left out, matching any of masks
 // without regard to case (all when masks is empty), sorted without regard to case.
 QStringList entryNames(const QString &dir, QDir::Filters kinds, const QStringList &masks = {});
+
+// Throws AppError naming path, in the user's words, unless it names a file that can be read.
+void requireReadableFile(const QString &path);
+
+// The first argument left once Qt has taken its own options, made a full path against the
+// working directory; empty without one.
+QString fileArgument(int argc, const char *const *argv);

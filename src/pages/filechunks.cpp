@@ -1,6 +1,7 @@
 #include "pages/filechunks.h"
 
 #include "base/apperror.h"
+#include "base/nativepath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ QString fullPath(const QString &path)
 
 OpenFile::OpenFile(const QString &path) : m_path(path)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         refuseToOpen(path, qt_error_string(errno));
     struct stat status = {};

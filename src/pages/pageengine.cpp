@@ -1,9 +1,9 @@
 #include "pages/pageengine.h"
 
+#include "base/nativepath.h"
 #include "pages/pagereading.h"
 #include "pages/textpass.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -149,8 +149,7 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
 
 bool namesExistingFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    return isExistingFile(path);
 }
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage)

@@ -4,6 +4,7 @@
 #include "widgets/rendererguard.h"
 #include "widgets/vendorpage.h"
 
+#include <QChildEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -146,6 +147,10 @@ BrowserView::BrowserView(QString appDir, QWidget *parent, Source source)
     m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     // Nothing shows a page's icon, so asking the server for one is a request of no use.
     m_view->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    // Drops belong to the window around the view, and the engine never navigates to one.
+    m_view->settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    m_view->setAcceptDrops(false);
+    m_view->installEventFilter(this);
     connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         // The load that a dead renderer broke off ends before the blank one starts.
@@ -207,6 +212,16 @@ void BrowserView::readBodyMarkup(std::function<void(const QString &)> answer)
     m_view->page()->runJavaScript(script, [answer = std::move(answer)](const QVariant &result) {
         answer(result.typeId() == QMetaType::QString ? result.toString() : QString());
     });
+}
+
+bool BrowserView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The engine's widgets ask for drops as they come; refuse them once they are ready.
+    if (watched == m_view && event->type() == QEvent::ChildPolished) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->setAcceptDrops(false);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // A dead renderer leaves no document to write into, so the view takes a blank one again, once:

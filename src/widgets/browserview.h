@@ -48,6 +48,9 @@ Q_SIGNALS:
     // A navigation or a written page has finished loading.
     void loadFinished(bool ok);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class Recovery
     {

@@ -1,10 +1,9 @@
 #include "widgets/driveselector.h"
 
 #include "base/filesystem.h"
+#include "base/nativepath.h"
 #include "widgets/directorylist.h"
 #include "widgets/errorbox.h"
-
-#include <QFileInfo>
 
 DriveSelector::DriveSelector(QWidget *parent) : QComboBox(parent)
 {
@@ -54,7 +53,7 @@ void DriveSelector::choose(int index)
     const QString root = itemData(index).toString();
     QString directory = m_currentDirectories.value(root, root);
     // Removed since it was shown: the volume starts again from its root.
-    if (!QFileInfo(directory).isDir())
+    if (!isExistingDirectory(directory))
         directory = root;
     if (m_list && !guarded([&] { m_list->setDirectory(directory); }))
         followList();

@@ -58,10 +58,10 @@ public:
             .ReadValue(ConfigSection, key.name, absent);
     }
 
-    Form1 &start()
+    Form1 &start(const QString &startFile = {})
     {
         m_window.reset();
-        m_window = std::make_unique<Form1>(appDir, vendorUrl);
+        m_window = std::make_unique<Form1>(appDir, vendorUrl, startFile);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qWarning("reader window not exposed");

@@ -1,4 +1,5 @@
 #include "app/form2.h"
+#include "app/heldkeys.h"
 #include "readerfixture.h"
 #include "support/errorboxes.h"
 #include "support/modaldialogs.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -102,8 +104,13 @@ private Q_SLOTS:
     {
         focusOn(QStringLiteral("bNext"));
         QWidget *focus = QApplication::focusWidget();
-        for (int repeat = 0; repeat < 12; ++repeat)
-            QTest::simulateEvent(focus, true, Qt::Key_Right, Qt::NoModifier, QString(), repeat > 0);
+        // Each repeat is made once the turn before it has ended, as on a fast machine.
+        for (int repeat = 0; repeat < 12; ++repeat) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), repeat > 0);
+            press.setTimestamp(quint64(HeldKeys::steadyNow()));
+            QSpontaneKeyEvent::setSpontaneous(&press);
+            qApp->notify(focus, &press);
+        }
         QCOMPARE(window().state().PageCount, 6);
         QCOMPARE(window().state().CurrentPage, 6);
     }

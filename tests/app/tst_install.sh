@@ -46,6 +46,9 @@ check_entry() {
     [ "$(value_of "$1" Icon)" = "$2/kavrintxt.png" ] || fail "$1: Icon is not in $2"
     [ -f "$(value_of "$1" Icon)" ] || fail "$1: the Icon file is missing"
     [ "$(value_of "$1" Path)" = "$2" ] || fail "$1: Path is not $2"
+    # Listed under "Open with" for text files, and matched to the window by its class.
+    [ "$(value_of "$1" MimeType)" = "text/plain;" ] || fail "$1: MimeType is not text/plain;"
+    [ "$(value_of "$1" StartupWMClass)" = kavrintxt ] || fail "$1: StartupWMClass is not kavrintxt"
     desktop-file-validate "$1" || fail "desktop-file-validate rejects $1"
 }
 
@@ -76,11 +79,11 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 check_entry "$folder/share/applications/kavrintxt.desktop" "$folder" \
-    "Exec=\"$folder/kavrintxt\""
+    "Exec=\"$folder/kavrintxt\" %f"
 
 XDG_DATA_HOME="$work/data" "$folder/install-desktop-entry" >/dev/null ||
     fail "install-desktop-entry failed with XDG_DATA_HOME set"
-check_entry "$work/data/applications/kavrintxt.desktop" "$folder" "Exec=\"$folder/kavrintxt\""
+check_entry "$work/data/applications/kavrintxt.desktop" "$folder" "Exec=\"$folder/kavrintxt\" %f"
 
 # After a move the entry names the new place. Inside the quoted Exec argument the shell's
 # specials are escaped and each escape doubled by the string rule.
@@ -90,9 +93,9 @@ mkdir -p "$work/home"
 (cd "$work" && HOME="$work/home" XDG_DATA_HOME=relative "$moved/install-desktop-entry") \
     >/dev/null || fail "install-desktop-entry failed after the move"
 entry="$work/home/.local/share/applications/kavrintxt.desktop"
-check_entry "$entry" "$moved" 'Exec="'"$work"'/m \\$H \\"x\\" \\\\y \\`z\\`/kavrintxt"'
+check_entry "$entry" "$moved" 'Exec="'"$work"'/m \\$H \\"x\\" \\\\y \\`z\\`/kavrintxt" %f'
 check_entry "$moved/share/applications/kavrintxt.desktop" "$moved" \
-    'Exec="'"$work"'/m \\$H \\"x\\" \\\\y \\`z\\`/kavrintxt"'
+    'Exec="'"$work"'/m \\$H \\"x\\" \\\\y \\`z\\`/kavrintxt" %f'
 [ ! -e "$work/relative" ] || fail "a relative XDG_DATA_HOME was used"
 
 # A desktop launcher must start the folder's own program there; a stand-in records how.
@@ -114,7 +117,7 @@ mv -- "$moved" "$percent"
 XDG_DATA_HOME="$work/data" "$percent/install-desktop-entry" >/dev/null ||
     fail "install-desktop-entry failed in $percent"
 check_entry "$work/data/applications/kavrintxt.desktop" "$percent" \
-    'Exec="'"$work"'/100%%/kavrintxt"'
+    'Exec="'"$work"'/100%%/kavrintxt" %f'
 
 # A file standing where the applications folder must be: the script fails and says so.
 : >"$work/blocked"

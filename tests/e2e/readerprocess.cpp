@@ -100,7 +100,8 @@ bool AppDirectory::writeConfig(const QStringList &lines) const
     return file.open(QIODevice::WriteOnly) && file.write(text + '\n') == text.size() + 1;
 }
 
-bool ReaderProcess::start(const AppDirectory &app, Network network, QString *error)
+bool ReaderProcess::start(const AppDirectory &app, Network network, QString *error,
+                          const QStringList &arguments)
 {
     QProcessEnvironment environment = m_display.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -118,8 +119,9 @@ bool ReaderProcess::start(const AppDirectory &app, Network network, QString *err
     const bool started =
         network == Network::None
             ? m_process.start(QStringLiteral("unshare"),
-                              {QStringLiteral("--net"), app.executable()}, environment, error)
-            : m_process.start(app.executable(), {}, environment, error);
+                              QStringList{QStringLiteral("--net"), app.executable()} + arguments,
+                              environment, error)
+            : m_process.start(app.executable(), arguments, environment, error);
     if (!started)
         return false;
     // Polled rather than waited for with "search --sync": xdotool fails outright when a window

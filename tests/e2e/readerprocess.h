@@ -42,7 +42,9 @@ public:
     explicit ReaderProcess(const VirtualDisplay &display) : m_display(display) {}
     // Network::None needs a network namespace of its own, which some containers refuse.
     static bool canRunOffline();
-    bool start(const AppDirectory &app, Network network, QString *error);
+    // arguments follow the program's name on its command line.
+    bool start(const AppDirectory &app, Network network, QString *error,
+               const QStringList &arguments = {});
     WindowId window() const { return m_window; }
     std::optional<QString> title() const { return m_display.windowName(m_window); }
     QImage screenshot() const { return m_display.screenshot(m_window); }

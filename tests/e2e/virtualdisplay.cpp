@@ -4,14 +4,7 @@
 #include <QMap>
 #include <QTest>
 
-namespace {
-
-constexpr int ScreenWidth = 1280;
-constexpr int ScreenHeight = 1024;
-
-} // namespace
-
-bool VirtualDisplay::start(QString *error)
+bool VirtualDisplay::start(QString *error, QSize screen)
 {
     // The server picks a free display number itself and reports it once it accepts clients,
     // so parallel runs never race for the same number.
@@ -19,7 +12,7 @@ bool VirtualDisplay::start(QString *error)
                                 QStringLiteral("1"),
                                 QStringLiteral("-screen"),
                                 QStringLiteral("0"),
-                                QStringLiteral("%1x%2x24").arg(ScreenWidth).arg(ScreenHeight),
+                                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                                 QStringLiteral("-nolisten"),
                                 QStringLiteral("tcp"),
                                 QStringLiteral("-noreset")};
@@ -128,6 +121,15 @@ QImage VirtualDisplay::screenshot(WindowId window) const
     if (png)
         image.loadFromData(*png, "PNG");
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<QString> VirtualDisplay::property(WindowId window, const QString &name) const
+{
+    const std::optional<QByteArray> output = runClient(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), name}, 10000);
+    if (!output)
+        return std::nullopt;
+    return QString::fromUtf8(*output).trimmed();
 }
 
 void VirtualDisplay::click(WindowId window, QPoint position, int button, int repeat) const

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -18,7 +19,7 @@ using WindowId = qulonglong;
 class VirtualDisplay final
 {
 public:
-    bool start(QString *error);
+    bool start(QString *error, QSize screen = QSize(1280, 1024));
     const QString &name() const { return m_name; }
     // The caller's environment with DISPLAY pointing here.
     QProcessEnvironment environment() const;
@@ -32,6 +33,8 @@ public:
     // In screen coordinates; empty when the window is gone.
     QRect geometry(WindowId window) const;
     QImage screenshot(WindowId window) const;
+    // xprop's report of one property of the window ("WM_CLASS(STRING) = ..."), or nothing.
+    std::optional<QString> property(WindowId window, const QString &name) const;
 
     void click(WindowId window, QPoint position, int button = 1, int repeat = 1) const;
     // Focuses the window, then presses each key (xdotool names: "Right", "ctrl+a"); with no

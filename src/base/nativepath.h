@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// File names on Linux are bytes. Novels copied from Windows carry GBK names, which are not
+// UTF-8, so the program shows and stores every name decoded by decodeFileName and finds the
+// bytes on disk again through nativePath.
+
+// The name's bytes as UTF-8 when they are valid UTF-8, else as GBK.
+QString decodeFileName(const QByteArray &raw);
+
+// Each component of a raw path decoded on its own by decodeFileName.
+QString decodeFilePath(const QByteArray &raw);
+
+// The bytes that name path on disk. A component that does not exist under its UTF-8 bytes is
+// the entry of its directory whose decoded name reads the same; one that matches nothing stays
+// as UTF-8, so the path names nothing.
+QByteArray nativePath(const QString &path);
+
+struct DirectoryEntry
+{
+    QString name;
+    bool isDirectory = false;
+    // A regular file, or a link to one.
+    bool isFile = false;
+};
+
+// The entries of dir other than "." and "..", in the order the disk gives them; links are
+// followed, and a broken link is left out. Empty when dir cannot be read.
+QList<DirectoryEntry> directoryEntries(const QString &dir);
+
+bool isExistingFile(const QString &path);
+bool isExistingDirectory(const QString &path);

@@ -1,0 +1,197 @@
+#include "base/apperror.h"
+#include "base/filesystem.h"
+#include "base/nativepath.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// 第一章 and 长篇 in GBK: QFile and QDir cannot make such names, so the tree is made raw.
+const QByteArray GbkChapter = QByteArrayLiteral("\xb5\xda\xd2\xbb\xd5\xc2");
+const QByteArray GbkNovels = QByteArrayLiteral("\xb3\xa4\xc6\xaa");
+
+bool makeRawDirectory(const QByteArray &path)
+{
+    return ::mkdir(path.constData(), 0755) == 0;
+}
+
+bool makeRawFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+} // namespace
+
+class TestNativePath final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QByteArray m_root;
+
+private Q_SLOTS:
+    void cleanupTestCase()
+    {
+        // QTemporaryDir cannot reach names that are no UTF-8 to remove them.
+        QCOMPARE(::unlink((m_root + '/' + GbkNovels + '/' + GbkChapter + ".txt").constData()), 0);
+        QCOMPARE(::unlink((m_root + '/' + GbkNovels + "/plain.txt").constData()), 0);
+        QCOMPARE(::rmdir((m_root + '/' + GbkNovels).constData()), 0);
+    }
+
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_root = QFile::encodeName(m_dir.path());
+        QVERIFY(makeRawDirectory(m_root + '/' + GbkNovels));
+        QVERIFY(makeRawFile(m_root + '/' + GbkNovels + '/' + GbkChapter + ".txt", "gbk"));
+        QVERIFY(makeRawFile(m_root + '/' + GbkNovels + '/' + "plain.txt", "plain"));
+        QVERIFY(makeRawDirectory(m_root + "/utf8 小说"));
+        QVERIFY(makeRawFile(m_root + "/utf8 小说/第二章.txt", "utf8"));
+        QVERIFY(makeRawFile(m_root + "/.hidden.txt", "hidden"));
+    }
+
+    void decodesName_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ASCII stays as it is") << QByteArray("novel.txt") << "novel.txt";
+        QTest::newRow("valid UTF-8 is read as UTF-8")
+            << QByteArray("第一章.txt") << QStringLiteral("第一章.txt");
+        QTest::newRow("bytes that are no UTF-8 are read as GBK")
+            << QByteArray(GbkChapter + ".txt") << QStringLiteral("第一章.txt");
+        QTest::newRow("GBK bytes that happen to be valid UTF-8 are read as UTF-8")
+            << QByteArray("\xd0\xa1\xcb\xb5") << QStringLiteral("С˵");
+        QTest::newRow("GBK's 0x80 is the euro sign")
+            << QByteArray("\x80.txt") << QStringLiteral("€.txt");
+    }
+    void decodesName()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, name);
+        QCOMPARE(decodeFileName(raw), name);
+    }
+
+    void findsBytesOnDisk_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("native");
+        QTest::newRow("a GBK folder and file are found by their decoded names")
+            << QStringLiteral("/长篇/第一章.txt")
+            << QByteArray('/' + GbkNovels + '/' + GbkChapter + ".txt");
+        QTest::newRow("an ASCII file inside a GBK folder")
+            << QStringLiteral("/长篇/plain.txt") << QByteArray('/' + GbkNovels + "/plain.txt");
+        QTest::newRow("UTF-8 names are their own bytes")
+            << QStringLiteral("/utf8 小说/第二章.txt") << QByteArray("/utf8 小说/第二章.txt");
+        QTest::newRow("a missing name keeps its UTF-8 bytes")
+            << QStringLiteral("/长篇/第三章.txt") << QByteArray('/' + GbkNovels + "/第三章.txt");
+        QTest::newRow("below a missing folder nothing is looked up")
+            << QStringLiteral("/没有/第一章.txt") << QByteArray("/没有/第一章.txt");
+        QTest::newRow("a trailing separator stays")
+            << QStringLiteral("/长篇/") << QByteArray('/' + GbkNovels + '/');
+    }
+    void findsBytesOnDisk()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, native);
+        QCOMPARE(nativePath(m_dir.path() + path), m_root + native);
+    }
+
+    void testsKinds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<bool>("directory");
+        QTest::newRow("GBK file") << QStringLiteral("/长篇/第一章.txt") << true << false;
+        QTest::newRow("GBK folder") << QStringLiteral("/长篇") << false << true;
+        QTest::newRow("missing") << QStringLiteral("/长篇/第九章.txt") << false << false;
+    }
+    void testsKinds()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, file);
+        QFETCH(bool, directory);
+        QCOMPARE(isExistingFile(m_dir.path() + path), file);
+        QCOMPARE(isExistingDirectory(m_dir.path() + path), directory);
+    }
+
+    void listsDecodedNames()
+    {
+        QCOMPARE(entryNames(m_dir.path(), QDir::Dirs),
+                 QStringList({QStringLiteral("utf8 小说"), QStringLiteral("长篇")}));
+        QCOMPARE(entryNames(m_dir.path() + QStringLiteral("/长篇"), QDir::Files,
+                            {QStringLiteral("*.TXT")}),
+                 QStringList({QStringLiteral("plain.txt"), QStringLiteral("第一章.txt")}));
+        QCOMPARE(entryNames(m_dir.path(), QDir::Files), QStringList());
+    }
+
+    void takesTheFirstArgumentAsAFullPath_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no argument names no file") << QByteArrayList{"kavrintxt"} << QString();
+        QTest::newRow("an absolute path stays")
+            << QByteArrayList{"kavrintxt", "/books/a.txt"} << QStringLiteral("/books/a.txt");
+        QTest::newRow("a relative path is taken from the working directory")
+            << QByteArrayList{"kavrintxt", "sub/../a.txt"} << QStringLiteral("@/a.txt");
+        QTest::newRow("only the first argument counts")
+            << QByteArrayList{"kavrintxt", "/a.txt", "/b.txt"} << QStringLiteral("/a.txt");
+        QTest::newRow("GBK bytes are read as GBK, each component on its own")
+            << QByteArrayList{"kavrintxt", "/utf8 小说/" + GbkChapter + ".txt"}
+            << QStringLiteral("/utf8 小说/第一章.txt");
+    }
+    void takesTheFirstArgumentAsAFullPath()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QString, file);
+        std::vector<const char *> argv;
+        for (const QByteArray &argument : arguments)
+            argv.push_back(argument.constData());
+        file.replace(QLatin1Char('@'), QDir::currentPath());
+        QCOMPARE(fileArgument(int(argv.size()), argv.data()), file);
+    }
+
+    void refusesWhatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a GBK-named file can be read")
+            << QStringLiteral("/长篇/第一章.txt") << QString();
+        QTest::newRow("a missing file")
+            << QStringLiteral("/长篇/第九章.txt") << QStringLiteral("找不到文件");
+        QTest::newRow("a folder") << QStringLiteral("/长篇") << QStringLiteral("这是文件夹");
+        QTest::newRow("a file standing where a folder must be")
+            << QStringLiteral("/长篇/plain.txt/x.txt") << QStringLiteral("找不到文件");
+    }
+    void refusesWhatCannotBeRead()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, refusal);
+        const QString full = m_dir.path() + path;
+        try {
+            requireReadableFile(full);
+            QVERIFY2(refusal.isEmpty(), "accepted");
+        } catch (const AppError &error) {
+            QVERIFY2(!refusal.isEmpty() && error.message().startsWith(refusal) &&
+                         error.message().endsWith(full),
+                     qPrintable(error.message()));
+        }
+    }
+
+    void entersGbkFolder()
+    {
+        const QString folder = m_dir.path() + QStringLiteral("/长篇");
+        QCOMPARE(enterableDirectory(folder), folder);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNativePath)
+#include "tst_nativepath.moc"
