@@ -3,8 +3,10 @@
 // target is met. Usage: bench_pagepipeline [benchmark options] [directory keeping the novels];
 // the 1 GB novel is always written into a temporary directory and removed.
 #include "novelwriter.h"
+#include "pages/chapterlist.h"
 #include "pages/pagereading.h"
 #include "pages/pagetemplate.h"
+#include "pages/textsearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,11 @@ int allCores()
 {
     return int(qMax(1U, std::thread::hardware_concurrency()));
 }
+
+// Chapters and a search end to end within this many page turns; the phrase is one the novels
+// lack, so the search runs from the first page to the end and wraps.
+constexpr double kFindTarget = 3.0;
+const QString kAbsentPhrase = QStringLiteral("不存在的句子");
 
 const RenderSettings &settings()
 {
@@ -200,6 +207,11 @@ void registerBenchmarks(const Novel &novel)
         add("last page, " + std::to_string(cores) + " cores",
             [novel, cores] { return qint64(showPage(novel, novel.lastPage, cores)); });
     }
+    add("chapters", [novel] { return qint64(listChapters(novel.path, kWordsPerPage).size()); });
+    add("search", [novel] {
+        return findText(novel.path, kAbsentPhrase, 0, SearchDirection::Forward, kWordsPerPage)
+            .start;
+    });
 }
 
 const char *verdict(bool met)
@@ -261,6 +273,16 @@ void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter
                         b.label.c_str(), a.label.c_str(), size, time, single, kLinearTarget,
                         verdict(time <= kLinearTarget * size && single <= kLinearTarget * size));
         }
+    }
+    for (const Novel &novel : novels) {
+        const double turn = ms(novel, "last page");
+        std::printf(
+            "  %-12s %lld chapters in %.2f ms, %.2f x a page turn; absent phrase searched "
+            "in %.2f ms, %.2f x; <= %.0f x: %s\n",
+            novel.label.c_str(), qint64(listChapters(novel.path, kWordsPerPage).size()),
+            ms(novel, "chapters"), ms(novel, "chapters") / turn, ms(novel, "search"),
+            ms(novel, "search") / turn, kFindTarget,
+            verdict(std::max(ms(novel, "chapters"), ms(novel, "search")) <= kFindTarget * turn));
     }
 }
 

@@ -15,6 +15,7 @@ const QString kCharacters = QStringLiteral(
     "西");
 const QString kPunctuation = QStringLiteral("，。！？；：“”、…");
 const char *const kAscii[] = {" Li Xiaoyao ", " 2024 ", " OK ", " Chapter ", " 3.14 ", " & <b> "};
+constexpr int kParagraphsPerChapter = 40;
 const char *const kLineEnds[] = {"\r\n", "\r\n", "\r\n", "\n", "\n", "\r"};
 
 QString paragraph(QRandomGenerator &random)
@@ -49,10 +50,20 @@ void writeNovel(const QString &path, NovelEncoding encoding, qint64 bytes, quint
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(qPrintable(file.errorString()));
     QByteArray block;
+    int drawn = 0;
+    int chapter = 0;
     for (qint64 written = 0; written < bytes;) {
         block.clear();
-        while (block.size() < 1 << 20)
+        while (block.size() < 1 << 20) {
+            // A heading line every few dozen paragraphs, as in a web novel's chapters.
+            if (drawn++ % kParagraphsPerChapter == 0) {
+                block += encoder.encode(QStringLiteral("第%1章 %2")
+                                            .arg(++chapter)
+                                            .arg(paragraph(random).mid(2, 8))) +
+                         "\r\n";
+            }
             block += paragraphs[random.bounded(int(paragraphs.size()))];
+        }
         block.truncate(qsizetype(qMin<qint64>(block.size(), bytes - written)));
         if (file.write(block) != block.size())
             throw std::runtime_error(qPrintable(file.errorString()));
@@ -62,7 +73,7 @@ void writeNovel(const QString &path, NovelEncoding encoding, qint64 bytes, quint
 
 QString novelFileName(NovelEncoding encoding, qint64 megabytes)
 {
-    return QStringLiteral("novel-%1-%2MB.txt")
+    return QStringLiteral("novel-%1-%2MB-chapters.txt")
         .arg(encoding == NovelEncoding::Gbk ? QStringLiteral("gbk") : QStringLiteral("utf8"))
         .arg(megabytes);
 }

@@ -9,7 +9,8 @@ enum class NovelEncoding
 };
 
 // A synthetic novel of about `bytes` bytes: Chinese paragraphs with some ASCII, their line
-// ends mixed CR LF, LF and lone CR. The same seed gives the same file.
+// ends mixed CR LF, LF and lone CR, a chapter heading line before every few dozen of them. The same
+// seed gives the same file.
 void writeNovel(const QString &path, NovelEncoding encoding, qint64 bytes, quint32 seed = 1);
 
 // The file name the benchmark and the generator use for a novel of that kind and size.

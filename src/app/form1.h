@@ -3,11 +3,15 @@
 #include "app/heldkeys.h"
 #include "app/readerstate.h"
 #include "pages/rendersettings.h"
+#include "pages/textsearch.h"
 
 #include <QWidget>
 
 class BrowserView;
+class ChapterDialog;
 class ConfigFile;
+class FindDialog;
+class GotoDialog;
 class DirectoryList;
 class DriveSelector;
 class MaskedFileList;
@@ -74,6 +78,14 @@ public:
     void Timer1Timer();
     void ApplicationEvents1Message(const FilterMessage &message, bool &handled);
 
+    // Finding a place: a page by number, a chapter, a piece of text. Each throws AppError.
+    void gotoPage();
+    void showChapters();
+    void openFind();
+    void findNextMatch();
+    void findPreviousMatch();
+    void findNext(SearchDirection direction);
+
     // Recent books: the context menu's last entry lists them; choosing one opens it at its page.
     void fillRecentMenu();
     void openRecentBook(const RecentBook &book);
@@ -85,6 +97,9 @@ public:
     QMenu *popupMenu() const { return m_popupMenu1; }
     QMenu *recentMenu() const { return m_recentMenu; }
     QFileDialog *openDialog() const { return m_openDialog1; }
+    GotoDialog *gotoDialog() const { return m_gotoDialog; }
+    ChapterDialog *chapterDialog() const { return m_chapterDialog; }
+    FindDialog *findDialog() const { return m_findDialog; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -104,6 +119,10 @@ private:
     void buildPopupMenu();
     void buildRecentMenu();
     void connectHandlers();
+    void buildFindCommands();
+    void runLater(void (Form1::*command)());
+    bool takeFindKey(const FilterMessage &message);
+    void showFoundPage(qint32 page);
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;
@@ -151,4 +170,18 @@ private:
     PromoStrip *m_strip = nullptr;
     QDialog *m_form2 = nullptr;
     QDialog *m_form3 = nullptr;
+
+    struct LastMatch
+    {
+        bool found = false;
+        QString file;
+        QString query;
+        qint32 page = 0;
+        qint64 start = 0;
+        qint64 length = 0;
+    };
+    GotoDialog *m_gotoDialog = nullptr;
+    ChapterDialog *m_chapterDialog = nullptr;
+    FindDialog *m_findDialog = nullptr;
+    LastMatch m_lastMatch;
 };

@@ -141,6 +141,10 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
         handled = true;
         return;
     }
+    if (takeFindKey(message)) {
+        handled = true;
+        return;
+    }
     if (event->type() != QEvent::KeyPress || isSystemKey(event))
         return;
     const auto *key = static_cast<QKeyEvent *>(event);

@@ -227,6 +227,7 @@ void Form1::buildPopupMenu()
     m_n4 = entry("N4", QStringLiteral("关于Kavrin(&A)"));
     m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N6"));
     m_n5 = entry("N5", QStringLiteral("退出系统(&Q)"));
+    buildFindCommands();
     buildRecentMenu();
 }
 

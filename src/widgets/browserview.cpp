@@ -49,6 +49,42 @@ const char WriteScriptHead[] = R"JS(
 })(')JS";
 const char WriteScriptTail[] = "');";
 
+// Text nodes of a long pre block may be split; the offsets run over all of them, and a range
+// that runs on past the page ends with it. A selection made before the written document has
+// finished loading would be cleared, so it waits for that.
+const char SelectScript[] = R"JS(
+(function (from, to) {
+    function select() {
+        var pre = document.querySelector('pre');
+        if (!pre)
+            return;
+        var walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+        var range = document.createRange();
+        var at = 0, started = false, node;
+        while ((node = walker.nextNode())) {
+            var end = at + node.data.length;
+            if (!started && from <= end) {
+                range.setStart(node, from - at);
+                started = true;
+            }
+            range.setEnd(node, Math.min(to, end) - at);
+            if (to <= end)
+                break;
+            at = end;
+        }
+        var selection = window.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        var box = range.getBoundingClientRect();
+        window.scrollTo(0, window.pageYOffset + box.top - window.innerHeight / 3);
+    }
+    if (document.readyState === 'complete')
+        select();
+    else
+        window.addEventListener('load', function () { setTimeout(select, 0); });
+})(%1, %2);
+)JS";
+
 // How a character stands inside a single-quoted script literal; empty when as itself.
 QLatin1String literalEscape(QChar c)
 {
@@ -163,6 +199,8 @@ BrowserView::BrowserView(QString appDir, QWidget *parent, Source source)
         if (m_hasPendingPage) {
             m_hasPendingPage = false;
             writeNow(std::exchange(m_pendingPage, QString()));
+            if (!m_pendingSelection.isEmpty())
+                m_view->page()->runJavaScript(std::exchange(m_pendingSelection, QString()));
         }
         Q_EMIT loadFinished(ok);
     });
@@ -184,6 +222,7 @@ void BrowserView::Navigate(const QString &url)
 
 void BrowserView::writePage(const QString &html)
 {
+    m_pendingSelection.clear();
     if (holdWhileRendererIsDown(html))
         return;
     if (m_loading) {
@@ -191,6 +230,15 @@ void BrowserView::writePage(const QString &html)
         return;
     }
     writeNow(html);
+}
+
+void BrowserView::selectText(qint64 from, qint64 to)
+{
+    const QString script = QString::fromLatin1(SelectScript).arg(from).arg(to);
+    if (m_hasPendingPage)
+        m_pendingSelection = script;
+    else
+        m_view->page()->runJavaScript(script);
 }
 
 void BrowserView::hold(const QString &html)

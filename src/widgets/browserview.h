@@ -34,6 +34,10 @@ public:
     // A page that cannot be written since the renderer keeps dying is reported in the error box.
     void writePage(const QString &html);
 
+    // Selects the units [from, to) of the text the page's pre block shows and scrolls them
+    // into view, once the page written last is in place.
+    void selectText(qint64 from, qint64 to);
+
     // The body element's outer markup, or the empty text on any failure; answered later.
     void readBodyMarkup(std::function<void(const QString &markup)> answer);
 
@@ -72,4 +76,5 @@ private:
     bool m_hasPendingPage = false;
     Recovery m_recovery = Recovery::None;
     bool m_rendererLost = false;
+    QString m_pendingSelection;
 };

@@ -10,6 +10,7 @@
 #include "support/webview.h"
 #include "widgets/browserview.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,6 +94,17 @@ public:
     }
 
     QString title() const { return m_window->windowHandle()->title(); }
+
+    // Gives the keyboard focus to a control of the reader window; "wb" is the reading view.
+    void focusOn(const QString &name) const
+    {
+        QWidget *widget = name == QLatin1String("wb") ? m_window->wb()->viewWindow()->focusProxy()
+                                                      : m_window->findChild<QWidget *>(name);
+        QVERIFY(widget);
+        QApplication::setActiveWindow(m_window.get());
+        widget->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), widget);
+    }
 
 private:
     static constexpr char PageScript[] =

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct Chapter
+{
+    QString title; // the heading line without its blanks
+    qint64 offset; // UTF-16 offset of its first character in the normalised text
+    qint32 page;   // the page it starts on
+};
+
+// Longest heading line, blanks at either end left out.
+constexpr qsizetype kMaxHeadingLength = 40;
+
+// Whether a line (without its line end) is a chapter heading.
+bool isHeading(QStringView line);
+
+// The headings of the file in text order, in one pass over it. Throws AppError when the file
+// cannot be read.
+QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage);
+
+// The index of the chapter holding page: the last one starting on it or before; 0 when the
+// page lies before the first.
+qsizetype chapterAt(const QList<Chapter> &chapters, qint32 page);

@@ -1,0 +1,229 @@
+#include "pages/textsearch.h"
+#include "referencetext.h"
+#include "testfiles.h"
+
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString asciiFolded(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return text;
+}
+
+// The plain definition: the whole decoded text, ASCII letters folded, searched with indexOf.
+SearchHit referenceFind(const QString &plain, const QString &query, qint64 from,
+                        SearchDirection direction)
+{
+    const QString text = asciiFolded(plain);
+    const QString needle = asciiFolded(query);
+    qsizetype at = -1;
+    bool wrapped = false;
+    if (direction == SearchDirection::Forward) {
+        at = text.indexOf(needle, from);
+        if (at < 0 && (wrapped = true))
+            at = text.indexOf(needle);
+    } else {
+        at = from > 0 ? text.lastIndexOf(needle, from - 1) : -1;
+        if (at < 0 && (wrapped = true))
+            at = text.lastIndexOf(needle);
+    }
+    SearchHit hit;
+    hit.found = at >= 0;
+    hit.wrapped = hit.found && wrapped;
+    hit.start = hit.found ? at : 0;
+    return hit;
+}
+
+} // namespace
+
+class TestTextSearch final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString fileWith(const QByteArray &bytes) { return m_files.with(bytes); }
+
+    TextFiles m_files;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_files.isValid()); }
+
+    void findsOnTheDecodedText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<qint32>("words");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint32>("page");
+        // 中 is D6 D0 and 文 is CE C4 in GBK; 諙 is D0 CE, which the bytes of 中文 hold
+        // across the pair boundary.
+        const QByteArray zhongwen = "\xD6\xD0\xCE\xC4";
+        QTest::newRow("GBK query never matches across a pair boundary")
+            << zhongwen << u"諙"_s << qint64(0) << false << 100 << false << false << qint64(0) << 0;
+        QTest::newRow("GBK query matches whole pairs")
+            << ("ab" + zhongwen) << u"文"_s << qint64(0) << false << 100 << true << false
+            << qint64(3) << 1;
+        QTest::newRow("ASCII query never matches a trail byte")
+            << QByteArray("\x81\x41"
+                          "A")
+            << u"a"_s << qint64(0) << false << 100 << true << false << qint64(1) << 1;
+        QTest::newRow("a four-byte character before counts two units")
+            << QByteArray("\x90\x30\x81\x30"
+                          "ab")
+            << u"ab"_s << qint64(0) << false << 100 << true << false << qint64(2) << 1;
+        QTest::newRow("UTF-8 text, Chinese query")
+            << u"一二三中文"_s.toUtf8() << u"中文"_s << qint64(0) << false << 100 << true << false
+            << qint64(3) << 1;
+        QTest::newRow("match across a page boundary shows the page it starts on")
+            << QByteArray("abcdefgh") << u"def"_s << qint64(0) << false << 4 << true << false
+            << qint64(3) << 1;
+        QTest::newRow("ASCII letters in either case")
+            << QByteArray("xx Hello") << u"hELLO"_s << qint64(0) << false << 100 << true << false
+            << qint64(3) << 1;
+        QTest::newRow("full-width letters keep their case")
+            << u"Ａ"_s.toUtf8() << u"ａ"_s << qint64(0) << false << 100 << false << false
+            << qint64(0) << 0;
+        QTest::newRow("no match") << QByteArray("abc") << u"x"_s << qint64(0) << false << 100
+                                  << false << false << qint64(0) << 0;
+        QTest::newRow("from the position on") << QByteArray("ab ab ab") << u"ab"_s << qint64(1)
+                                              << false << 100 << true << false << qint64(3) << 1;
+        QTest::newRow("wraps at the end") << QByteArray("ab ab ab") << u"ab"_s << qint64(7) << false
+                                          << 100 << true << true << qint64(0) << 1;
+        QTest::newRow("backward: the last before the position")
+            << QByteArray("ab ab ab") << u"ab"_s << qint64(6) << true << 2 << true << false
+            << qint64(3) << 2;
+        QTest::newRow("backward wraps at the start")
+            << QByteArray("ab ab ab") << u"ab"_s << qint64(0) << true << 2 << true << true
+            << qint64(6) << 4;
+        QTest::newRow("line ends count two units")
+            << QByteArray("a\nb\rc\r\nd") << u"d"_s << qint64(0) << false << 100 << true << false
+            << qint64(9) << 1;
+        QTest::newRow("nothing after the first NUL")
+            << QByteArray("ab\0cd", 5) << u"cd"_s << qint64(0) << false << 100 << false << false
+            << qint64(0) << 0;
+        QTest::newRow("a character the code page lacks")
+            << QByteArray("abc") << u"😀"_s << qint64(0) << false << 100 << false << false
+            << qint64(0) << 0;
+        QTest::newRow("empty query") << QByteArray("abc") << QString() << qint64(0) << false << 100
+                                     << false << false << qint64(0) << 0;
+    }
+    void findsOnTheDecodedText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, query);
+        QFETCH(qint64, from);
+        QFETCH(bool, backward);
+        QFETCH(qint32, words);
+        const SearchHit hit =
+            findText(fileWith(bytes), query, from,
+                     backward ? SearchDirection::Backward : SearchDirection::Forward, words);
+        QTEST(hit.found, "found");
+        QTEST(hit.wrapped, "wrapped");
+        QTEST(hit.start, "start");
+        QTEST(hit.page, "page");
+        QCOMPARE(hit.length, hit.found ? query.size() : 0);
+    }
+
+    void shownOffsets_data()
+    {
+        QTest::addColumn<QString>("pageStart");
+        QTest::addColumn<qsizetype>("shown");
+        QTest::newRow("plain text") << u"abc"_s << qsizetype(3);
+        QTest::newRow("CR LF shows as one break") << u"a\r\nb"_s << qsizetype(3);
+        QTest::newRow("a break right after the tag is dropped") << u"\r\nab"_s << qsizetype(2);
+        QTest::newRow("a page starting with the LF of a CR LF") << u"\nab"_s << qsizetype(2);
+        QTest::newRow("only the first break is dropped") << u"\r\n\r\na"_s << qsizetype(2);
+    }
+    void shownOffsets()
+    {
+        QFETCH(QString, pageStart);
+        QTEST(shownLength(pageStart), "shown");
+    }
+
+    // Random texts in both code pages with stray bytes and mixed line ends, searched both
+    // ways from random places for pieces of their own text and for near misses.
+    void agreesWithThePlainDefinition()
+    {
+        const QString alphabet = u"中文諙字aAbB \u3000"_s;
+        const QList<QByteArray> noise = {
+            "\r\n", "\n", "\r", "\x81", "\xD6", "\xE4\xB8", "\x81\x30\x81\x30", "\x90\x30\x81\x30"};
+        QRandomGenerator random(11);
+        for (int round = 0; round < 400; ++round) {
+            QStringEncoder encoder(round % 2 ? "UTF-8" : "GBK");
+            QByteArray bytes;
+            const int pieces = int(random.bounded(1, 60));
+            for (int piece = 0; piece < pieces; ++piece) {
+                if (random.bounded(6) == 0)
+                    bytes += noise[random.bounded(int(noise.size()))];
+                else
+                    bytes +=
+                        encoder.encode(QString(alphabet[random.bounded(int(alphabet.size()))]));
+            }
+            const QString plain = referenceText(bytes);
+            QString query;
+            const int length = int(random.bounded(1, 4));
+            for (int i = 0; i < length; ++i)
+                query += alphabet[random.bounded(int(alphabet.size()))];
+            const qint64 from = random.bounded(int(plain.size()) + 1);
+            const auto direction =
+                random.bounded(2) ? SearchDirection::Backward : SearchDirection::Forward;
+            const SearchHit expected = referenceFind(plain, query, from, direction);
+            const SearchHit hit = findText(fileWith(bytes), query, from, direction, 5);
+            const QByteArray what =
+                bytes.toHex() + ' ' + query.toUtf8() + ' ' + QByteArray::number(from);
+            QVERIFY2(hit.found == expected.found, what.constData());
+            QVERIFY2(hit.wrapped == expected.wrapped, what.constData());
+            QVERIFY2(hit.start == expected.start, what.constData());
+            if (hit.found) {
+                const qint64 pageStart = hit.start / 5 * 5;
+                QVERIFY2(hit.shownStart == shownLength(QStringView(plain).sliced(
+                                               pageStart, hit.start - pageStart)),
+                         what.constData());
+            }
+        }
+    }
+
+    // A text of a few MB is searched in pieces on several threads: matches near every piece
+    // edge, CR LF pairs cut by one and the wrap agree with the plain definition.
+    void agreesAcrossPiecesOfALargeText()
+    {
+        QRandomGenerator random(5);
+        const QList<QByteArray> lines = {"\xD6\xD0\xCE\xC4needle", "\xD0\xCE ab", "x\xD6",
+                                         "Needle\xD6\xD0"};
+        const QList<QByteArray> ends = {"\r\n", "\n", "\r"};
+        QByteArray bytes;
+        while (bytes.size() < 3 << 20) {
+            bytes += lines[random.bounded(int(lines.size()))];
+            bytes += ends[random.bounded(int(ends.size()))];
+        }
+        const QString path = fileWith(bytes);
+        const QString plain = referenceText(bytes);
+        for (const QString &query : {u"needle"_s, u"中文"_s, u"諙"_s}) {
+            for (const qint64 from : {qint64(0), qint64(plain.size() / 3), qint64(plain.size())}) {
+                for (const auto direction : {SearchDirection::Forward, SearchDirection::Backward}) {
+                    const SearchHit expected = referenceFind(plain, query, from, direction);
+                    const SearchHit hit = findText(path, query, from, direction, 6000);
+                    QCOMPARE(hit.found, expected.found);
+                    QCOMPARE(hit.wrapped, expected.wrapped);
+                    QCOMPARE(hit.start, expected.start);
+                }
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextSearch)
+#include "tst_textsearch.moc"
