@@ -160,31 +160,31 @@ using High = Range<0x80, 0xFF>;
 using Nul = Is<0>;
 using Cr = Is<'\r'>;
 using Lf = Is<'\n'>;
-// NUL, CR and LF, and the few control bytes between them, which rarely stand in a text.
-using MaybeLineEnd = Range<0, '\r'>;
 using GbkLead = Range<0x81, 0xFE>;
 using GbkTrail = Except<Range<0x40, 0xFE>, Is<0x7F>>;
 using GbkDigit = Range<0x30, 0x39>;
+// What the usual block of GBK text holds none of: with them gone, every high byte is a lead.
+using GbkUnusual = Either<Nul, Either<Is<0x80>, Is<0xFF>>>;
 using Utf8Continuation = Range<0x80, 0xBF>;
 using Utf8Lead3 = Range<0xE0, 0xFF>;
 using Utf8Lead4 = Range<0xF0, 0xFF>;
 // Leads whose sequences the plain structure check does not settle, and those of four bytes.
 using Utf8Rare = Either<Either<Is<0xE0>, Is<0xED>>, Either<Range<0xC0, 0xC1>, Utf8Lead4>>;
 
-// Either a line end or a rare lead. With AVX2 two nibble tables find them in fewer steps:
+// Either a NUL or a rare lead. With AVX2 two nibble tables find them in fewer steps:
 // each class has one bit, set in the entry of its high nibble and in those of its low ones.
 struct Utf8Unusual
 {
-    static bool byte(uchar value) { return MaybeLineEnd::byte(value) || Utf8Rare::byte(value); }
+    static bool byte(uchar value) { return Nul::byte(value) || Utf8Rare::byte(value); }
 #if defined(__AVX2__)
     static Vector vector(Vector x)
     {
-        // Bits: 1 NUL to CR, 2 C0 and C1, 4 E0, 8 ED, 16 F0 to FF.
+        // Bits: 1 NUL, 2 C0 and C1, 4 E0, 8 ED, 16 F0 to FF.
         const Vector highTable = _mm256_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16,
                                                   1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16);
         const Vector lowTable =
-            _mm256_setr_epi8(23, 19, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 25, 16, 16, 23, 19,
-                             17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 25, 16, 16);
+            _mm256_setr_epi8(23, 18, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 24, 16, 16, 23, 18,
+                             16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 24, 16, 16);
         const Vector nibble = splat(0x0F);
         const Vector high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
         const Vector flags = _mm256_and_si256(_mm256_shuffle_epi8(highTable, high),
@@ -194,7 +194,7 @@ struct Utf8Unusual
 #elif defined(KAVRIN_VECTORS)
     static Vector vector(Vector x)
     {
-        return either(MaybeLineEnd::vector(x), Utf8Rare::vector(x));
+        return either(Nul::vector(x), Utf8Rare::vector(x));
     }
 #endif
 };
@@ -284,17 +284,9 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 // Leads in a run pair off from its start, so they stand at the run's own parity; a lead before
 // a byte that is no lead (or waiting from the last block) takes that byte if it is a trail.
 // A lead before a digit may begin a four-byte sequence: such a block is left to decodeBytes.
-[[gnu::always_inline]] inline bool countGbk(const Block &block, quint64 waiting, BlockCount &count)
+[[gnu::always_inline]] inline bool countGbk(const Block &block, quint64 lead, quint64 waiting,
+                                            BlockCount &count)
 {
-    const quint64 lead = block.mask<GbkLead>();
-    if ((lead | waiting) == 0)
-        return true;
-    // The usual block of Chinese text: pairs throughout, one lead waiting at either end or none.
-    if (lead == ~0ULL) {
-        count.units -= int(kBlockBytes) / 2;
-        count.carry.due = waiting;
-        return true;
-    }
     const quint64 runLead = lead & ~waiting;
     const quint64 evenStarts = runLead & ~(runLead << 1) & kEvenBits;
     const quint64 evenRuns = runLead & ~(runLead + evenStarts);
@@ -348,42 +340,46 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
     return true;
 }
 
-// Line ends and, for UTF-8, rare leads are seldom in a block: one test looks for both.
+// A line end counts two units, one of which the block has counted already; CR LF counts two.
+[[gnu::always_inline]] inline void countLineEnds(const Block &block, bool crBefore,
+                                                 BlockCount &count)
+{
+    const quint64 cr = block.mask<Cr>();
+    const quint64 lf = block.mask<Lf>();
+    const quint64 crlf = ((cr << 1) | quint64(crBefore)) & lf;
+    count.units +=
+        __builtin_popcountll(cr) + __builtin_popcountll(lf) - 2 * __builtin_popcountll(crlf);
+    count.carry.cr = (cr >> 63) != 0;
+}
+
+// A NUL and, for UTF-8, rare leads are seldom in a block: one test looks for both. Line ends
+// stand in every few blocks, which costs less counted always than tested for.
 template <TextEncoding Encoding>
 [[gnu::always_inline]] inline bool countBlock(const uchar *s, const Carry &before,
                                               BlockCount &count)
 {
     const Block block(s);
-    bool lineEnds = false;
-    bool rare = false;
-    if constexpr (Encoding == TextEncoding::Utf8) {
-        if (block.any<Utf8Unusual>()) {
-            lineEnds = block.any<MaybeLineEnd>();
-            rare = block.any<Utf8Rare>();
-        }
-    } else {
-        lineEnds = block.any<MaybeLineEnd>();
-    }
-    if (lineEnds && block.mask<Nul>() != 0)
-        return false;
     count = {int(kBlockBytes), Carry()};
     if constexpr (Encoding == TextEncoding::Gbk) {
-        if (!countGbk(block, before.due, count))
+        const bool usual = !block.any<GbkUnusual>();
+        if (!usual && block.mask<Nul>() != 0)
+            return false;
+        const quint64 lead = usual ? block.mask<High>() : block.mask<GbkLead>();
+        if (!countGbk(block, lead, before.due, count))
             return false;
     } else if constexpr (Encoding == TextEncoding::Utf8) {
+        bool rare = false;
+        if (block.any<Utf8Unusual>()) {
+            if (block.mask<Nul>() != 0)
+                return false;
+            rare = block.any<Utf8Rare>();
+        }
         if (!countUtf8(block, rare, before.due, count))
             return false;
-    } else if (block.mask<High>() != 0) {
+    } else if (block.any<Either<Nul, High>>()) {
         return false;
     }
-    if (lineEnds) {
-        const quint64 cr = block.mask<Cr>();
-        const quint64 lf = block.mask<Lf>();
-        const quint64 crlf = ((cr << 1) | quint64(before.cr)) & lf;
-        count.units +=
-            __builtin_popcountll(cr) + __builtin_popcountll(lf) - 2 * __builtin_popcountll(crlf);
-        count.carry.cr = (cr >> 63) != 0;
-    }
+    countLineEnds(block, before.cr, count);
     return true;
 }
 

@@ -330,6 +330,60 @@ private Q_SLOTS:
                              QTest::currentDataTag(), {awkwardEdges(file, 3, 9)});
     }
 
+    // Bytes that the block counters settle across the edge between two blocks, met at every
+    // offset from an edge.
+    void blockEdges_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QByteArray>("pattern");
+
+        QTest::newRow("CR ending a block, LF starting the next") << false << QByteArray("\r\n");
+        QTest::newRow("UTF-8: CR ending a block, LF starting the next")
+            << true << QByteArray("\r\n");
+        QTest::newRow("an odd run of leads before an ASCII trail")
+            << false << QByteArray("a\xC4\xC4\xC4\x40\xC4");
+        QTest::newRow("an odd run of leads before ASCII that pairs with none")
+            << false << QByteArray("a\xC4\xE3\xC4 ");
+        QTest::newRow("an odd run of leads before a line end")
+            << false << QByteArray("a\xC4\xC4\xC4\r\n");
+        QTest::newRow("a lead before 0x80") << false << QByteArray("a\xC4\x80");
+        QTest::newRow("0xFF within a run of leads") << false << QByteArray("\xC4\xFF\xC4");
+        QTest::newRow("a four-byte candidate") << false << QByteArray("\x81\x30\x81\x30");
+        QTest::newRow("a lead before a digit that begins nothing") << false
+                                                                   << QByteArray("\xC4\x31"
+                                                                                 "a");
+        QTest::newRow("UTF-8: a four-byte character") << true << QByteArray("\xF0\x9F\x98\x80");
+        QTest::newRow("UTF-8: a cut sequence") << true
+                                               << QByteArray("\xE4\xBD"
+                                                             "a");
+        QTest::newRow("UTF-8: a surrogate") << true << QByteArray("\xED\xA0\x80");
+    }
+
+    void blockEdges()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(QByteArray, pattern);
+        const QByteArray character = utf8 ? QByteArray("\xE4\xBD\xA0") : QByteArray("\xC4\xE3");
+        // A valid first 64 KiB keeps a UTF-8 text UTF-8 whatever follows.
+        QByteArray file = character.repeated(utf8 ? 22000 : 40);
+        for (qsizetype offset = 0; offset < 2 * kBlockBytes; ++offset) {
+            // The pattern starts `offset` bytes before the end of a block, in the second round
+            // with the padding before it made of other characters.
+            const qsizetype residue = (kBlockBytes - offset % kBlockBytes) % kBlockBytes;
+            file += character.repeated(int(offset % 7 + 1));
+            if (offset >= kBlockBytes)
+                file += 'b';
+            while (file.size() % kBlockBytes != residue) {
+                const qsizetype missing =
+                    (residue - file.size() % kBlockBytes + kBlockBytes) % kBlockBytes;
+                file += missing < character.size() ? QByteArray("a") : character;
+            }
+            file += pattern;
+        }
+        compareWithReference(file, {kReadChunkBytes, 4099}, {4093, 97, 0}, {1, 2, 3, 700},
+                             QTest::currentDataTag(), {awkwardEdges(file, 5, 4)});
+    }
+
     // Longer texts read in chunks of every size, sampled pages; some cross the 64 KiB
     // window with a valid UTF-8 start and flaws after it.
     void randomLongTexts()
