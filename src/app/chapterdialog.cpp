@@ -28,7 +28,7 @@ ChapterDialog::ChapterDialog(QWidget *parent)
     });
 }
 
-qint32 ChapterDialog::ask(const QList<Chapter> &chapters, qint32 currentPage)
+qint32 ChapterDialog::ask(const QList<Chapter> &chapters, qsizetype currentChapter)
 {
     m_list->clear();
     QList<QTreeWidgetItem *> items;
@@ -42,7 +42,7 @@ qint32 ChapterDialog::ask(const QList<Chapter> &chapters, qint32 currentPage)
     m_count->setText(chapters.isEmpty() ? QStringLiteral("本书中没有找到章节标题")
                                         : QStringLiteral("共 %1 章").arg(chapters.size()));
     if (!items.isEmpty()) {
-        QTreeWidgetItem *current = items[chapterAt(chapters, currentPage)];
+        QTreeWidgetItem *current = items[currentChapter];
         m_list->setCurrentItem(current);
         m_list->scrollToItem(current, QAbstractItemView::PositionAtCenter);
     }

@@ -15,8 +15,9 @@ class ChapterDialog final : public QDialog
 public:
     explicit ChapterDialog(QWidget *parent);
 
-    // The page of the chapter chosen; 0 when the dialog was closed.
-    qint32 ask(const QList<Chapter> &chapters, qint32 currentPage);
+    // Lists chapters with currentChapter selected; the page of the chapter chosen, 0 when the
+    // dialog was closed.
+    qint32 ask(const QList<Chapter> &chapters, qsizetype currentChapter);
 
     QTreeWidget *list() const { return m_list; }
 

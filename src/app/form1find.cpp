@@ -114,7 +114,9 @@ void Form1::showChapters()
     if (m_state.CurrentFile.isEmpty())
         return;
     const QList<Chapter> chapters = listChapters(m_state.CurrentFile, m_state.WordsPerPage);
-    if (const qint32 page = m_chapterDialog->ask(chapters, m_state.CurrentPage))
+    const qint64 pageStart =
+        qint64(qMax(m_state.CurrentPage, 1) - 1) * pageUnits(m_state.WordsPerPage);
+    if (const qint32 page = m_chapterDialog->ask(chapters, chapterAt(chapters, pageStart)))
         showFoundPage(page);
 }
 

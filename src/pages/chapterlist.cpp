@@ -151,9 +151,9 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
     return chapters;
 }
 
-qsizetype chapterAt(const QList<Chapter> &chapters, qint32 page)
+qsizetype chapterAt(const QList<Chapter> &chapters, qint64 offset)
 {
-    const auto after = std::upper_bound(chapters.cbegin(), chapters.cend(), page,
-                                        [](qint32 p, const Chapter &c) { return p < c.page; });
+    const auto after = std::upper_bound(chapters.cbegin(), chapters.cend(), offset,
+                                        [](qint64 o, const Chapter &c) { return o < c.offset; });
     return qMax<qsizetype>(0, after - chapters.cbegin() - 1);
 }

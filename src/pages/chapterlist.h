@@ -20,6 +20,6 @@ bool isHeading(QStringView line);
 // cannot be read.
 QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage);
 
-// The index of the chapter holding page: the last one starting on it or before; 0 when the
-// page lies before the first.
-qsizetype chapterAt(const QList<Chapter> &chapters, qint32 page);
+// The index of the chapter the text at offset belongs to (a page belongs to the chapter it
+// begins in): the last one starting at or before it; 0 when it lies before the first.
+qsizetype chapterAt(const QList<Chapter> &chapters, qint64 offset);

@@ -180,21 +180,22 @@ private Q_SLOTS:
 
     void chapterHoldingAPage_data()
     {
-        QTest::addColumn<qint32>("page");
+        QTest::addColumn<qint64>("pageStart");
         QTest::addColumn<qsizetype>("index");
-        QTest::newRow("before the first heading: the first") << 1 << qsizetype(0);
-        QTest::newRow("on the page a chapter starts") << 3 << qsizetype(0);
-        QTest::newRow("two chapters on one page: the later") << 5 << qsizetype(2);
-        QTest::newRow("between two chapters: the earlier") << 7 << qsizetype(2);
-        QTest::newRow("past the last") << 99 << qsizetype(3);
+        QTest::newRow("before the first heading: the first") << qint64(0) << qsizetype(0);
+        QTest::newRow("at a heading: that chapter") << qint64(100) << qsizetype(0);
+        QTest::newRow("inside a chapter: that one, not those starting later on the page")
+            << qint64(150) << qsizetype(0);
+        QTest::newRow("two headings before the start: the later") << qint64(320) << qsizetype(2);
+        QTest::newRow("past the last") << qint64(99999) << qsizetype(3);
     }
     void chapterHoldingAPage()
     {
-        QFETCH(qint32, page);
+        QFETCH(qint64, pageStart);
         QFETCH(qsizetype, index);
         const QList<Chapter> chapters = {
-            {u"a"_s, 0, 3}, {u"b"_s, 0, 5}, {u"c"_s, 0, 5}, {u"d"_s, 0, 9}};
-        QCOMPARE(chapterAt(chapters, page), index);
+            {u"a"_s, 100, 1}, {u"b"_s, 200, 2}, {u"c"_s, 300, 2}, {u"d"_s, 900, 5}};
+        QCOMPARE(chapterAt(chapters, pageStart), index);
     }
 };
 
