@@ -2,6 +2,7 @@
 
 #include "base/nativepath.h"
 #include "pages/pagereading.h"
+#include "pages/parallel.h"
 #include "pages/textpass.h"
 
 #include <algorithm>
@@ -112,13 +113,7 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
             count.error = std::current_exception();
         }
     };
-    {
-        std::vector<std::jthread> threads;
-        threads.reserve(size_t(parts - 1));
-        for (qsizetype part = 1; part < parts; ++part)
-            threads.emplace_back(countPart, part);
-        countPart(0);
-    }
+    runParallel(parts, countPart);
 
     qint64 length = 0;
     Checkpoint from = starts.front();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -293,22 +292,6 @@ TextCursor pieceStart(const TextBytes &text, const TextPiece &piece)
     if (piece.begin > 0)
         cursor.state.tail = text.data()[piece.begin - 1] == '\r' ? LineTail::Cr : LineTail::Lf;
     return cursor;
-}
-
-void runParallel(qsizetype count, const std::function<void(qsizetype)> &work)
-{
-    const qsizetype threads = qMin<qsizetype>(count, qMax(1u, std::thread::hardware_concurrency()));
-    std::atomic<qsizetype> next = 0;
-    const auto run = [&] {
-        for (qsizetype index; (index = next++) < count;)
-            work(index);
-    };
-    std::vector<std::thread> helpers;
-    for (qsizetype helper = 1; helper < threads; ++helper)
-        helpers.emplace_back(run);
-    run();
-    for (std::thread &helper : helpers)
-        helper.join();
 }
 
 QList<TextCursor> pieceStarts(const TextBytes &text, const QList<TextPiece> &pieces)

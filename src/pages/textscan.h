@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/mappingguard.h"
+#include "pages/parallel.h"
 #include "pages/textdecoder.h"
 
 #include <QFile>
@@ -60,9 +61,6 @@ QList<TextPiece> splitText(const TextBytes &text);
 
 // The point a piece starts from, its units counted from the piece's start.
 TextCursor pieceStart(const TextBytes &text, const TextPiece &piece);
-
-// Runs work(0) ... work(count - 1) spread over the processors; returns when all are done.
-void runParallel(qsizetype count, const std::function<void(qsizetype index)> &work);
 
 // The point at the start of each piece, counted on every processor.
 QList<TextCursor> pieceStarts(const TextBytes &text, const QList<TextPiece> &pieces);
