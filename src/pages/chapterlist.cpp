@@ -3,7 +3,7 @@
 #include "pages/textscan.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 namespace {
 
@@ -50,6 +50,10 @@ public:
         m_starts.append(encodeText(QStringLiteral("第"), encoding));
         for (const QString &name : namedHeadings())
             m_starts.append(encodeText(name.left(1), encoding));
+        for (const QByteArray &start : std::as_const(m_starts)) {
+            if (!start.isEmpty())
+                m_firstBytes[uchar(start.front())] = true;
+        }
     }
 
     // Whether the line s[0, size) may be a heading.
@@ -65,19 +69,30 @@ public:
                 break;
             }
         }
+        // Most lines begin with no heading's first byte: they are done with one look.
+        if (at == size || !m_firstBytes[s[at]])
+            return false;
         return std::any_of(m_starts.cbegin(), m_starts.cend(), [&](const QByteArray &start) {
             return startsWith(s + at, size - at, start);
         });
     }
 
 private:
+    // Inline: the sequences are two or three bytes, too short to pay for a call.
     static bool startsWith(const uchar *s, qsizetype size, const QByteArray &bytes)
     {
-        return size >= bytes.size() && std::memcmp(s, bytes.constData(), size_t(bytes.size())) == 0;
+        if (size < bytes.size())
+            return false;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (s[i] != uchar(bytes[i]))
+                return false;
+        }
+        return true;
     }
 
     QByteArray m_fullWidthBlank;
     QList<QByteArray> m_starts;
+    std::array<bool, 256> m_firstBytes{};
 };
 
 } // namespace
@@ -108,25 +123,27 @@ bool isHeading(QStringView line)
 
 QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
 {
-    const TextBytes text(path);
+    TextBytes text(path);
     const HeadingStarts starts(text.encoding());
-    const QList<TextPiece> pieces = splitText(text);
+    QList<TextPiece> pieces = text.pieces();
     // Each piece on its own, offsets counted from its start, then put end to end.
     QList<QList<Chapter>> found(pieces.size());
     QList<qint64> units(pieces.size());
-    runParallel(pieces.size(), [&](qsizetype index) {
+    text.scan(pieces, [&](qsizetype index, const TextPiece &piece) {
         const uchar *s = text.data();
-        const qsizetype pieceEnd = pieces[index].end;
-        TextCursor cursor = pieceStart(text, pieces[index]);
+        const qsizetype pieceEnd = piece.end;
+        TextCursor cursor = pieceStart(text, piece);
         // Only the lines that may be headings are counted up to one by one.
-        for (qsizetype lineStart = pieces[index].begin; lineStart < pieceEnd;) {
+        for (qsizetype lineStart = piece.begin; lineStart < pieceEnd;) {
             const qsizetype lineEnd = findLineEnd(text, lineStart, pieceEnd);
             if (starts.mayStart(s + lineStart, lineEnd - lineStart)) {
                 advance(text, cursor, lineStart, kNoUnitLimit);
                 TextCursor line = cursor;
                 QString heading = decodeFrom(text, line, lineEnd, 4 * kMaxHeadingLength);
-                if (line.pos == text.size() && heading.endsWith(u"\r\n"))
-                    heading.chop(2); // the line end the text's last line is given
+                // The line end the text's last line is given; a piece ends without a line end
+                // only where the text does.
+                if (line.pos == pieceEnd && heading.endsWith(u"\r\n"))
+                    heading.chop(2);
                 if (line.pos == lineEnd && isHeading(heading)) {
                     const QStringView title = trimmed(heading);
                     const qint64 offset = cursor.state.units + (title.data() - heading.data());
@@ -138,15 +155,14 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
         advance(text, cursor, pieceEnd, kNoUnitLimit);
         units[index] = cursor.state.units;
     });
+    const QList<TextCursor> pieceBegins = pieceStarts(text, pieces, units);
     QList<Chapter> chapters;
-    qint64 before = 0;
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         for (Chapter &chapter : found[index]) {
-            chapter.offset += before;
+            chapter.offset += pieceBegins[index].state.units;
             chapter.page = pageOf(chapter.offset, wordsPerPage);
             chapters.append(std::move(chapter));
         }
-        before += units[index];
     }
     return chapters;
 }

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -74,17 +74,35 @@ bool isFiveUtf8Triples(const uchar *s)
 }
 #endif
 
-// The engine decides on the first byte of 0x80 or above and the window of bytes from it.
-TextEncoding decideEncoding(const uchar *s, qsizetype textSize, qsizetype fileSize)
+// The engine decides on the first byte of 0x80 or above and the window of bytes from it; a
+// text whose first NUL comes before any such byte is ASCII, read as GBK.
+TextEncoding decideEncoding(const uchar *s, qsizetype fileSize)
 {
     qsizetype first = 0;
-    while (first < textSize && s[first] < 0x80)
+    while (first + 8 <= fileSize && (load8(s + first) & kHighs) == 0 && !hasZero(load8(s + first)))
+        first += 8;
+    while (first < fileSize && s[first] != 0 && s[first] < 0x80)
         ++first;
-    if (first == textSize)
+    if (first == fileSize || s[first] == 0)
         return TextEncoding::Gbk;
     const qsizetype window = qMin(kUtf8Window, fileSize - first);
     return isUtf8Window(s + first, window, window == kUtf8Window) ? TextEncoding::Utf8
                                                                   : TextEncoding::Gbk;
+}
+
+// Pieces of about kPieceBytes, each ending right after a line end byte or at the end.
+QList<TextPiece> splitText(const uchar *s, qsizetype size)
+{
+    QList<TextPiece> pieces;
+    qsizetype begin = 0;
+    while (begin < size) {
+        qsizetype end = qMin(begin + kPieceBytes, size);
+        while (end < size && s[end - 1] != '\n' && s[end - 1] != '\r')
+            ++end;
+        pieces.append({begin, end});
+        begin = end;
+    }
+    return pieces;
 }
 
 // Each character's pair, the inverse of the decoder's table, built once.
@@ -154,22 +172,35 @@ TextBytes::TextBytes(const QString &path) : m_file(path)
         m_copy = m_file.readAll();
         m_data = reinterpret_cast<const uchar *>(m_copy.constData());
     }
-    const qsizetype available = m_copy.isNull() ? qsizetype(fileSize) : m_copy.size();
-    // The first NUL sought on every processor, which also maps the file's pages in parallel.
-    const qsizetype chunks = (available + kPieceBytes - 1) / kPieceBytes;
-    std::atomic<qsizetype> firstNul = available;
-    runParallel(chunks, [&](qsizetype index) {
-        const qsizetype begin = index * kPieceBytes;
-        const qsizetype length = qMin(kPieceBytes, available - begin);
-        if (const void *nul = std::memchr(m_data + begin, 0, size_t(length))) {
-            const qsizetype at = static_cast<const uchar *>(nul) - m_data;
-            for (qsizetype seen = firstNul;
-                 at < seen && !firstNul.compare_exchange_weak(seen, at);) {
-            }
-        }
+    m_size = m_copy.isNull() ? qsizetype(fileSize) : m_copy.size();
+    m_encoding = decideEncoding(m_data, m_size);
+}
+
+QList<TextPiece> TextBytes::pieces() const
+{
+    return splitText(m_data, m_size);
+}
+
+void TextBytes::scan(QList<TextPiece> &pieces,
+                     const std::function<void(qsizetype, const TextPiece &)> &work)
+{
+    QList<qsizetype> ends(pieces.size());
+    runParallel(pieces.size(), [&](qsizetype index) {
+        TextPiece piece = pieces.at(index);
+        if (const void *nul = std::memchr(m_data + piece.begin, 0, size_t(piece.end - piece.begin)))
+            piece.end = static_cast<const uchar *>(nul) - m_data;
+        ends[index] = piece.end;
+        work(index, piece);
     });
-    m_size = firstNul;
-    m_encoding = decideEncoding(m_data, m_size, available);
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        if (ends[index] < pieces[index].end) {
+            m_size = ends[index];
+            pieces.resize(m_size > pieces[index].begin ? index + 1 : index);
+            if (!pieces.isEmpty())
+                pieces.back().end = m_size;
+            return;
+        }
+    }
 }
 
 namespace {
@@ -258,6 +289,20 @@ void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qin
 qsizetype findLineEnd(const TextBytes &text, qsizetype from, qsizetype end)
 {
     const uchar *s = text.data();
+#if defined(__SSE2__)
+    // Lines run to hundreds of bytes: two vectors a step keep the loads ahead of the tests.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto lineEnds = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+        return quint32(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    };
+    for (; end - from >= 32; from += 32) {
+        if (const quint32 bits = lineEnds(from) | lineEnds(from + 16) << 16)
+            return from + std::countr_zero(bits);
+    }
+#endif
     while (from < end) {
         if (end - from >= 8 && !hasLess(load8(s + from), 0x0E)) {
             from += 8;
@@ -270,21 +315,6 @@ qsizetype findLineEnd(const TextBytes &text, qsizetype from, qsizetype end)
     return end;
 }
 
-QList<TextPiece> splitText(const TextBytes &text)
-{
-    QList<TextPiece> pieces;
-    const uchar *s = text.data();
-    qsizetype begin = 0;
-    while (begin < text.size()) {
-        qsizetype end = qMin(begin + kPieceBytes, text.size());
-        while (end < text.size() && s[end - 1] != '\n' && s[end - 1] != '\r')
-            ++end;
-        pieces.append({begin, end});
-        begin = end;
-    }
-    return pieces;
-}
-
 TextCursor pieceStart(const TextBytes &text, const TextPiece &piece)
 {
     TextCursor cursor;
@@ -294,14 +324,9 @@ TextCursor pieceStart(const TextBytes &text, const TextPiece &piece)
     return cursor;
 }
 
-QList<TextCursor> pieceStarts(const TextBytes &text, const QList<TextPiece> &pieces)
+QList<TextCursor> pieceStarts(const TextBytes &text, const QList<TextPiece> &pieces,
+                              const QList<qint64> &units)
 {
-    QList<qint64> units(pieces.size());
-    runParallel(pieces.size(), [&](qsizetype index) {
-        TextCursor cursor = pieceStart(text, pieces[index]);
-        advance(text, cursor, pieces[index].end, kNoUnitLimit);
-        units[index] = cursor.state.units;
-    });
     QList<TextCursor> starts;
     qint64 before = 0;
     for (qsizetype index = 0; index < pieces.size(); ++index) {

@@ -10,6 +10,14 @@
 #include <functional>
 #include <optional>
 
+// A stretch of the text that starts right after a line end byte (or at the text's start), so
+// that its first character starts there from a state known without the bytes before it.
+struct TextPiece
+{
+    qsizetype begin;
+    qsizetype end;
+};
+
 // A text file's bytes as the page engine reads them: up to the first NUL, in the code page
 // the engine picks for them, mapped rather than copied.
 class TextBytes final
@@ -19,8 +27,19 @@ public:
     explicit TextBytes(const QString &path);
 
     const uchar *data() const { return m_data; }
+    // The bytes of the file until scan has found the first NUL, then those before it.
     qsizetype size() const { return m_size; }
     TextEncoding encoding() const { return m_encoding; }
+
+    // The text cut into pieces of about a mebibyte for work on every processor.
+    QList<TextPiece> pieces() const;
+
+    // Runs work(index, piece) for each of the pieces on every processor, a piece cut at the
+    // first NUL in it, so that its bytes come from memory once, for the work that needs them.
+    // The text then ends at its first NUL, and only the pieces before it are kept (the work
+    // done on later ones is void).
+    void scan(QList<TextPiece> &pieces,
+              const std::function<void(qsizetype index, const TextPiece &piece)> &work);
 
 private:
     QFile m_file;
@@ -48,22 +67,12 @@ void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qin
 // The first CR or LF byte in [from, end), or end.
 qsizetype findLineEnd(const TextBytes &text, qsizetype from, qsizetype end);
 
-// A stretch of the text that starts right after a line end byte (or at the text's start), so
-// that its first character starts there from a state known without the bytes before it.
-struct TextPiece
-{
-    qsizetype begin;
-    qsizetype end;
-};
-
-// The text cut into pieces of about a mebibyte for work on every processor.
-QList<TextPiece> splitText(const TextBytes &text);
-
 // The point a piece starts from, its units counted from the piece's start.
 TextCursor pieceStart(const TextBytes &text, const TextPiece &piece);
 
-// The point at the start of each piece, counted on every processor.
-QList<TextCursor> pieceStarts(const TextBytes &text, const QList<TextPiece> &pieces);
+// The point at the start of each piece, given the units each piece counts.
+QList<TextCursor> pieceStarts(const TextBytes &text, const QList<TextPiece> &pieces,
+                              const QList<qint64> &units);
 
 // The first character boundary at offset units or after, starting from the piece it lies in.
 TextCursor cursorAtUnits(const TextBytes &text, const QList<TextPiece> &pieces,

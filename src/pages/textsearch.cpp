@@ -3,8 +3,11 @@
 #include "pages/textscan.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -48,8 +51,8 @@ private:
     TextCursor m_cursor;
 };
 
-// Finds the query's bytes, ASCII letters folded, with Horspool's skips; each place found is
-// then checked on the decoded text.
+// Finds the query's bytes, ASCII letters folded: a vector test of its first and last byte
+// proposes places, and each place found is then checked on the decoded text.
 class Matcher final
 {
 public:
@@ -58,9 +61,6 @@ public:
     {
         for (char &byte : m_bytes)
             byte = char(folded(uchar(byte)));
-        m_skip.fill(m_bytes.size());
-        for (qsizetype i = 0; i + 1 < m_bytes.size(); ++i)
-            m_skip[uchar(m_bytes[i])] = m_bytes.size() - 1 - i;
     }
 
     qint64 length() const { return m_query.size(); }
@@ -68,19 +68,11 @@ public:
     // The first match starting in [from, limit), walking the walker there.
     std::optional<TextCursor> first(Walker &walker, qsizetype from, qsizetype limit) const
     {
-        const uchar *s = m_text.data();
         const qsizetype last = m_bytes.size() - 1;
         if (last < 0)
             return std::nullopt;
-        const uchar *pattern = reinterpret_cast<const uchar *>(m_bytes.constData());
-        for (qsizetype at = from; at < limit && at + last < m_text.size();) {
-            qsizetype i = last;
-            while (i >= 0 && folded(s[at + i]) == pattern[i])
-                --i;
-            if (i >= 0) {
-                at += m_skip[folded(s[at + last])];
-                continue;
-            }
+        const qsizetype end = qMin(limit, m_text.size() - last);
+        for (qsizetype at = from; (at = candidate(at, end)) < end;) {
             const TextCursor &cursor = walker.to(at);
             if (cursor.pos == at && matchesAt(cursor))
                 return cursor;
@@ -100,6 +92,48 @@ public:
     }
 
 private:
+    bool bytesMatch(qsizetype at) const
+    {
+        const uchar *s = m_text.data() + at;
+        for (qsizetype i = 0; i < m_bytes.size(); ++i) {
+            if (folded(s[i]) != uchar(m_bytes[i]))
+                return false;
+        }
+        return true;
+    }
+
+    // The first place in [from, end) whose bytes are the query's; end when there is none.
+    qsizetype candidate(qsizetype from, qsizetype end) const
+    {
+#if defined(__SSE2__)
+        const uchar *s = m_text.data();
+        const qsizetype last = m_bytes.size() - 1;
+        const auto either = [](uchar byte) {
+            const uchar upper = byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
+            return std::pair(_mm_set1_epi8(char(byte)), _mm_set1_epi8(char(upper)));
+        };
+        const auto [firstLower, firstUpper] = either(uchar(m_bytes.front()));
+        const auto [lastLower, lastUpper] = either(uchar(m_bytes.back()));
+        const auto equal = [](const uchar *at, __m128i lower, __m128i upper) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            return _mm_or_si128(_mm_cmpeq_epi8(v, lower), _mm_cmpeq_epi8(v, upper));
+        };
+        for (; end - from >= 16; from += 16) {
+            for (quint32 bits = quint32(_mm_movemask_epi8(
+                     _mm_and_si128(equal(s + from, firstLower, firstUpper),
+                                   equal(s + from + last, lastLower, lastUpper))));
+                 bits != 0; bits &= bits - 1) {
+                const qsizetype at = from + std::countr_zero(bits);
+                if (bytesMatch(at))
+                    return at;
+            }
+        }
+#endif
+        while (from < end && !bytesMatch(from))
+            ++from;
+        return from;
+    }
+
     bool matchesAt(TextCursor cursor) const
     {
         return foldedText(decodeFrom(m_text, cursor, m_text.size(), m_query.size())) == m_query;
@@ -108,7 +142,6 @@ private:
     const TextBytes &m_text;
     const QString m_query;
     QByteArray m_bytes;
-    std::array<qsizetype, 256> m_skip;
 };
 
 } // namespace
@@ -116,43 +149,59 @@ private:
 SearchHit findText(const QString &path, const QString &query, qint64 from,
                    SearchDirection direction, qint32 wordsPerPage)
 {
-    const TextBytes text(path);
+    TextBytes text(path);
     const Matcher matcher(text, query);
-    const QList<TextPiece> pieces = splitText(text);
-    const QList<TextCursor> starts = pieceStarts(text, pieces);
-    const qsizetype split = cursorAtUnits(text, pieces, starts, qMax<qint64>(from, 0)).pos;
-    // No match holds a line end, so none runs from one piece into the next: each piece is
-    // searched on its own, on both sides of the split, for the way on and for the wrap.
+    QList<TextPiece> pieces = text.pieces();
     const bool forward = direction == SearchDirection::Forward;
-    QList<std::optional<TextCursor>> onward(pieces.size());
-    QList<std::optional<TextCursor>> wrapped(pieces.size());
-    runParallel(pieces.size(), [&](qsizetype index) {
-        const TextPiece &piece = pieces[index];
-        Walker walker(text, starts[index]);
-        const auto look = [&](qsizetype begin, qsizetype end) {
-            return forward ? matcher.first(walker, begin, end) : matcher.last(walker, begin, end);
-        };
-        std::optional<TextCursor> &after = forward ? onward[index] : wrapped[index];
-        std::optional<TextCursor> &before = forward ? wrapped[index] : onward[index];
-        if (piece.begin < split)
-            before = look(piece.begin, qMin(piece.end, split));
-        if (piece.end > split)
-            after = look(qMax(piece.begin, split), piece.end);
-    });
-    const auto pick = [&](const QList<std::optional<TextCursor>> &found) {
-        const auto has = [](const std::optional<TextCursor> &match) { return match.has_value(); };
-        if (forward) {
-            const auto first = std::find_if(found.cbegin(), found.cend(), has);
-            return first == found.cend() ? std::nullopt : *first;
-        }
-        const auto last = std::find_if(found.crbegin(), found.crend(), has);
-        return last == found.crend() ? std::nullopt : *last;
+    const auto look = [&](Walker &walker, qsizetype begin, qsizetype end) {
+        return forward ? matcher.first(walker, begin, end) : matcher.last(walker, begin, end);
     };
+    // No match holds a line end, so none runs from one piece into the next. Each piece is
+    // searched and counted in one visit, its units and its match counted from its start.
+    QList<std::optional<TextCursor>> found(pieces.size());
+    QList<qint64> units(pieces.size());
+    text.scan(pieces, [&](qsizetype index, const TextPiece &piece) {
+        Walker walker(text, pieceStart(text, piece));
+        found[index] = look(walker, piece.begin, piece.end);
+        units[index] = walker.to(piece.end).state.units;
+    });
+    const QList<TextCursor> starts = pieceStarts(text, pieces, units);
+    const qsizetype split = cursorAtUnits(text, pieces, starts, qMax<qint64>(from, 0)).pos;
+    const qsizetype splitPiece =
+        std::find_if(pieces.cbegin(), pieces.cend(),
+                     [&](const TextPiece &piece) { return split < piece.end; }) -
+        pieces.cbegin();
+    // The piece holding the split once more, on one side of it.
+    const auto inSplitPiece = [&](bool afterSplit) -> std::optional<TextCursor> {
+        if (splitPiece == pieces.size())
+            return std::nullopt;
+        Walker walker(text, starts[splitPiece]);
+        const TextPiece &piece = pieces[splitPiece];
+        return afterSplit ? look(walker, split, piece.end) : look(walker, piece.begin, split);
+    };
+    // The match nearest the split's side among pieces [begin, end).
+    const auto among = [&](qsizetype begin, qsizetype end) -> std::optional<TextCursor> {
+        for (qsizetype step = 0; step < end - begin; ++step) {
+            const qsizetype index = forward ? begin + step : end - 1 - step;
+            if (std::optional<TextCursor> match = found[index]) {
+                match->state.units += starts[index].state.units;
+                return match;
+            }
+        }
+        return std::nullopt;
+    };
+    const qsizetype afterSplit = qMin(splitPiece + 1, pieces.size());
+    // On from the split in its piece, then the pieces beyond; the wrap comes round from the
+    // other end back to the split.
     SearchHit hit;
-    std::optional<TextCursor> match = pick(onward);
+    std::optional<TextCursor> match = inSplitPiece(forward);
+    if (!match)
+        match = forward ? among(afterSplit, pieces.size()) : among(0, splitPiece);
     if (!match) {
-        match = pick(wrapped);
         hit.wrapped = true;
+        match = forward ? among(0, splitPiece) : among(afterSplit, pieces.size());
+        if (!match)
+            match = inSplitPiece(!forward);
     }
     if (!match)
         return {};
