@@ -129,19 +129,21 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
     // Each piece on its own, offsets counted from its start, then put end to end.
     QList<QList<Chapter>> found(pieces.size());
     QList<qint64> units(pieces.size());
-    text.scan(pieces, [&](qsizetype index, const TextPiece &piece) {
-        const uchar *s = text.data();
+    text.scan(pieces, 0, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
         const qsizetype pieceEnd = piece.end;
-        TextCursor cursor = pieceStart(text, piece);
+        TextCursor cursor = pieceStart(piece);
+        // A piece cut inside a line, one far too long to be a heading, begins with its rest.
+        qsizetype lineStart = piece.begin == 0 || piece.tail != LineTail::Other
+                                  ? piece.begin
+                                  : findLineEnd(view, piece.begin, pieceEnd) + 1;
         // Only the lines that may be headings are counted up to one by one.
-        for (qsizetype lineStart = piece.begin; lineStart < pieceEnd;) {
-            const qsizetype lineEnd = findLineEnd(text, lineStart, pieceEnd);
-            if (starts.mayStart(s + lineStart, lineEnd - lineStart)) {
-                advance(text, cursor, lineStart, kNoUnitLimit);
+        while (lineStart < pieceEnd) {
+            const qsizetype lineEnd = findLineEnd(view, lineStart, pieceEnd);
+            if (starts.mayStart(view.at(lineStart), lineEnd - lineStart)) {
+                advance(view, cursor, lineStart, kNoUnitLimit);
                 TextCursor line = cursor;
-                QString heading = decodeFrom(text, line, lineEnd, 4 * kMaxHeadingLength);
-                // The line end the text's last line is given; a piece ends without a line end
-                // only where the text does.
+                QString heading = decodeFrom(view, line, lineEnd, 4 * kMaxHeadingLength);
+                // The line end the text's last line is given.
                 if (line.pos == pieceEnd && heading.endsWith(u"\r\n"))
                     heading.chop(2);
                 if (line.pos == lineEnd && isHeading(heading)) {
@@ -152,10 +154,10 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
             }
             lineStart = lineEnd + 1;
         }
-        advance(text, cursor, pieceEnd, kNoUnitLimit);
+        advance(view, cursor, pieceEnd, kNoUnitLimit);
         units[index] = cursor.state.units;
     });
-    const QList<TextCursor> pieceBegins = pieceStarts(text, pieces, units);
+    const QList<TextCursor> pieceBegins = pieceStarts(pieces, units);
     QList<Chapter> chapters;
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         for (Chapter &chapter : found[index]) {

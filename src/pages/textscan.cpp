@@ -1,7 +1,8 @@
 #include "pages/textscan.h"
 
-#include "base/apperror.h"
 #include "pages/blockcounter.h"
+#include "pages/pagereading.h"
+#include "pages/textpass.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -18,6 +19,9 @@ constexpr qsizetype kUtf8Window = 64 * 1024;
 constexpr qsizetype kPieceBytes = 1 << 20;
 constexpr quint64 kOnes = 0x0101010101010101ULL;
 constexpr quint64 kHighs = 0x8080808080808080ULL;
+
+// Each thread's piece, its room kept for the pieces it reads after it.
+thread_local QByteArray t_pieceBuffer;
 
 quint64 load8(const uchar *s)
 {
@@ -74,35 +78,29 @@ bool isFiveUtf8Triples(const uchar *s)
 }
 #endif
 
-// The engine decides on the first byte of 0x80 or above and the window of bytes from it; a
-// text whose first NUL comes before any such byte is ASCII, read as GBK.
-TextEncoding decideEncoding(const uchar *s, qsizetype fileSize)
+// Where a piece reaching to mark or beyond ends, and what its last byte is: the first line end
+// byte from mark - 1 on; where none comes within kPieceBytes, the first byte below 0x30 among
+// those bytes; the file's end when neither comes before it.
+std::pair<qsizetype, LineTail> pieceEnd(const OpenFile &file, qsizetype mark, qsizetype size)
 {
-    qsizetype first = 0;
-    while (first + 8 <= fileSize && (load8(s + first) & kHighs) == 0 && !hasZero(load8(s + first)))
-        first += 8;
-    while (first < fileSize && s[first] != 0 && s[first] < 0x80)
-        ++first;
-    if (first == fileSize || s[first] == 0)
-        return TextEncoding::Gbk;
-    const qsizetype window = qMin(kUtf8Window, fileSize - first);
-    return isUtf8Window(s + first, window, window == kUtf8Window) ? TextEncoding::Utf8
-                                                                  : TextEncoding::Gbk;
-}
-
-// Pieces of about kPieceBytes, each ending right after a line end byte or at the end.
-QList<TextPiece> splitText(const uchar *s, qsizetype size)
-{
-    QList<TextPiece> pieces;
-    qsizetype begin = 0;
-    while (begin < size) {
-        qsizetype end = qMin(begin + kPieceBytes, size);
-        while (end < size && s[end - 1] != '\n' && s[end - 1] != '\r')
-            ++end;
-        pieces.append({begin, end});
-        begin = end;
+    QByteArray window(4096, Qt::Uninitialized);
+    qsizetype lowByte = -1;
+    for (qsizetype from = mark - 1; from < size;) {
+        const qint64 got = file.read(window.data(), qMin<qint64>(window.size(), size - from), from);
+        if (got == 0)
+            break;
+        const uchar *bytes = reinterpret_cast<const uchar *>(window.constData());
+        for (qsizetype index = 0; index < got; ++index) {
+            if (bytes[index] == '\n' || bytes[index] == '\r')
+                return {from + index + 1, bytes[index] == '\r' ? LineTail::Cr : LineTail::Lf};
+            if (lowByte < 0 && bytes[index] < 0x30)
+                lowByte = from + index;
+        }
+        from += got;
+        if (lowByte >= 0 && from - mark >= kPieceBytes)
+            return {lowByte + 1, LineTail::Other};
     }
-    return pieces;
+    return {size, LineTail::Other};
 }
 
 // Each character's pair, the inverse of the decoder's table, built once.
@@ -154,44 +152,43 @@ QByteArray encodeText(QStringView text, TextEncoding encoding)
     return back == text ? bytes : QByteArray();
 }
 
-TextBytes::TextBytes(const QString &path) : m_file(path)
+TextBytes::TextBytes(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return;
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
-                           .arg(QFileInfo(path).absoluteFilePath(), m_file.errorString()));
-    }
-    const qint64 fileSize = m_file.size();
-    if (fileSize == 0)
-        return;
-    m_data = m_file.map(0, fileSize);
-    if (m_data)
-        m_guard.emplace(m_data, qsizetype(fileSize));
-    else {
-        m_copy = m_file.readAll();
-        m_data = reinterpret_cast<const uchar *>(m_copy.constData());
-    }
-    m_size = m_copy.isNull() ? qsizetype(fileSize) : m_copy.size();
-    m_encoding = decideEncoding(m_data, m_size);
+    m_file.emplace(path);
+    m_size = qsizetype(m_file->size());
+    m_encoding = decideEncoding(*m_file, kReadChunkBytes, countBlocks);
 }
 
 QList<TextPiece> TextBytes::pieces() const
 {
-    return splitText(m_data, m_size);
+    QList<TextPiece> pieces;
+    LineTail tail = LineTail::Other;
+    for (qsizetype begin = 0; begin < m_size;) {
+        const auto [end, endTail] = m_size - begin <= kPieceBytes
+                                        ? std::pair(m_size, LineTail::Other)
+                                        : pieceEnd(*m_file, begin + kPieceBytes, m_size);
+        pieces.append({begin, end, tail});
+        begin = end;
+        tail = endTail;
+    }
+    return pieces;
 }
 
-void TextBytes::scan(QList<TextPiece> &pieces,
-                     const std::function<void(qsizetype, const TextPiece &)> &work)
+void TextBytes::scan(
+    QList<TextPiece> &pieces, qsizetype overlap,
+    const std::function<void(qsizetype, const TextPiece &, const TextView &)> &work)
 {
     QList<qsizetype> ends(pieces.size());
     runParallel(pieces.size(), [&](qsizetype index) {
         TextPiece piece = pieces.at(index);
-        if (const void *nul = std::memchr(m_data + piece.begin, 0, size_t(piece.end - piece.begin)))
-            piece.end = static_cast<const uchar *>(nul) - m_data;
+        const TextView view = read(piece.begin, piece.end + overlap, t_pieceBuffer);
+        piece.end = qMin(piece.end, view.end());
         ends[index] = piece.end;
-        work(index, piece);
+        work(index, piece, view);
     });
+    t_pieceBuffer = QByteArray();
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         if (ends[index] < pieces[index].end) {
             m_size = ends[index];
@@ -203,17 +200,35 @@ void TextBytes::scan(QList<TextPiece> &pieces,
     }
 }
 
+TextView TextBytes::read(qsizetype begin, qsizetype end, QByteArray &buffer) const
+{
+    end = qMin(end, m_size);
+    begin = qMin(begin, end);
+    if (buffer.size() < end - begin)
+        buffer.resize(end - begin);
+    qsizetype got = 0;
+    // A file cut short since it was measured ends where it now ends.
+    for (qint64 read = 1; got < end - begin && read > 0; got += read)
+        read = m_file->read(buffer.data() + got, end - begin - got, begin + got);
+    const uchar *bytes = reinterpret_cast<const uchar *>(buffer.constData());
+    const void *nul = got > 0 ? std::memchr(bytes, 0, size_t(got)) : nullptr;
+    const qsizetype length = nul ? static_cast<const uchar *>(nul) - bytes : got;
+    return TextView(bytes, begin, begin + length, m_encoding,
+                    nul != nullptr || begin + got == m_size || got < end - begin);
+}
+
 namespace {
 
 // The characters that the block counter leaves over, read inline where they are common.
-void advanceByCharacters(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit,
+void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byteLimit,
                          qint64 unitLimit)
 {
-    const uchar *s = text.data();
-    const qsizetype size = text.size();
+    const qsizetype base = text.begin();
+    const uchar *s = text.at(base);
+    const qsizetype size = text.end() - base;
     const bool gbk = text.encoding() != TextEncoding::Utf8;
-    byteLimit = qMin(byteLimit, size);
-    qsizetype pos = cursor.pos;
+    byteLimit = qMin(byteLimit - base, size);
+    qsizetype pos = cursor.pos - base;
     ScanState &state = cursor.state;
     // The common characters inline, each a single unit whatever came before it; anything
     // else goes to the engine's own reading, a character at a time.
@@ -252,23 +267,25 @@ void advanceByCharacters(const TextBytes &text, TextCursor &cursor, qsizetype by
                    (s[pos + 1] & 0xC0) == 0x80 && (s[pos + 2] & 0xC0) == 0x80) {
             take(3, 1);
         } else {
-            const DecodeStop stop = decodeBytes(text.encoding(), s + pos, size - pos, true, state,
-                                                1, unitLimit, [](qint64, char16_t) {});
+            const DecodeStop stop =
+                decodeBytes(text.encoding(), s + pos, size - pos, text.endsText(), state, 1,
+                            unitLimit, [](qint64, char16_t) {});
             pos += stop.consumed;
-            if (stop.ended)
+            // The text's end, or a character that the bytes held cut short.
+            if (stop.ended || stop.consumed == 0)
                 break;
         }
     }
-    cursor.pos = pos;
+    cursor.pos = base + pos;
 }
 
 } // namespace
 
-void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qint64 unitLimit)
+void advance(const TextView &text, TextCursor &cursor, qsizetype byteLimit, qint64 unitLimit)
 {
-    byteLimit = qMin(byteLimit, text.size());
+    byteLimit = qMin(byteLimit, text.end());
     while (cursor.pos < byteLimit && cursor.state.units < unitLimit) {
-        const BlockRun run = countBlocks(text.encoding(), text.data() + cursor.pos,
+        const BlockRun run = countBlocks(text.encoding(), text.at(cursor.pos),
                                          byteLimit - cursor.pos, cursor.state, unitLimit - 1);
         if (run.stop == BlockRun::Stop::Threshold) {
             // The limit lies inside the last block: that block again, a character at a time.
@@ -280,57 +297,58 @@ void advance(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qin
         const qsizetype before = cursor.pos;
         cursor.pos += run.consumed;
         advanceByCharacters(text, cursor, qMin(byteLimit, cursor.pos + kBlockBytes), unitLimit);
-        // A NUL before the end: the file changed under the mapping, and its text ends there.
+        // Nothing taken: the text ended, or the bytes held end inside a character.
         if (cursor.pos == before)
             return;
     }
 }
 
-qsizetype findLineEnd(const TextBytes &text, qsizetype from, qsizetype end)
+qsizetype findLineEnd(const TextView &text, qsizetype from, qsizetype end)
 {
-    const uchar *s = text.data();
+    const qsizetype base = from;
+    const uchar *s = text.at(base);
+    qsizetype at = 0;
+    end -= base;
 #if defined(__SSE2__)
     // Lines run to hundreds of bytes: two vectors a step keep the loads ahead of the tests.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    const auto lineEnds = [&](qsizetype at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+    const auto lineEnds = [&](qsizetype offset) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + offset));
         return quint32(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
     };
-    for (; end - from >= 32; from += 32) {
-        if (const quint32 bits = lineEnds(from) | lineEnds(from + 16) << 16)
-            return from + std::countr_zero(bits);
+    for (; end - at >= 32; at += 32) {
+        if (const quint32 bits = lineEnds(at) | lineEnds(at + 16) << 16)
+            return base + at + std::countr_zero(bits);
     }
 #endif
-    while (from < end) {
-        if (end - from >= 8 && !hasLess(load8(s + from), 0x0E)) {
-            from += 8;
+    while (at < end) {
+        if (end - at >= 8 && !hasLess(load8(s + at), 0x0E)) {
+            at += 8;
             continue;
         }
-        if (s[from] == '\n' || s[from] == '\r')
-            return from;
-        ++from;
+        if (s[at] == '\n' || s[at] == '\r')
+            return base + at;
+        ++at;
     }
-    return end;
+    return base + end;
 }
 
-TextCursor pieceStart(const TextBytes &text, const TextPiece &piece)
+TextCursor pieceStart(const TextPiece &piece)
 {
     TextCursor cursor;
     cursor.pos = piece.begin;
-    if (piece.begin > 0)
-        cursor.state.tail = text.data()[piece.begin - 1] == '\r' ? LineTail::Cr : LineTail::Lf;
+    cursor.state.tail = piece.tail;
     return cursor;
 }
 
-QList<TextCursor> pieceStarts(const TextBytes &text, const QList<TextPiece> &pieces,
-                              const QList<qint64> &units)
+QList<TextCursor> pieceStarts(const QList<TextPiece> &pieces, const QList<qint64> &units)
 {
     QList<TextCursor> starts;
     qint64 before = 0;
     for (qsizetype index = 0; index < pieces.size(); ++index) {
-        TextCursor start = pieceStart(text, pieces[index]);
+        TextCursor start = pieceStart(pieces[index]);
         start.state.units = before;
         starts.append(start);
         before += units[index];
@@ -346,20 +364,23 @@ TextCursor cursorAtUnits(const TextBytes &text, const QList<TextPiece> &pieces,
     const auto after = std::upper_bound(
         starts.cbegin() + 1, starts.cend(), units,
         [](qint64 wanted, const TextCursor &start) { return wanted < start.state.units; });
+    const TextPiece &piece = pieces[after - 1 - starts.cbegin()];
+    QByteArray buffer;
+    const TextView view = text.read(piece.begin, piece.end, buffer);
     TextCursor cursor = *(after - 1);
-    advance(text, cursor, text.size(), units);
+    advance(view, cursor, view.end(), units);
     return cursor;
 }
 
-QString decodeFrom(const TextBytes &text, TextCursor &cursor, qsizetype byteLimit, qint64 maxUnits)
+QString decodeFrom(const TextView &text, TextCursor &cursor, qsizetype byteLimit, qint64 maxUnits)
 {
     QString out;
     const qint64 end =
         maxUnits > kNoUnitLimit - cursor.state.units ? kNoUnitLimit : cursor.state.units + maxUnits;
-    const qsizetype minBytes = qMax<qsizetype>(0, qMin(byteLimit, text.size()) - cursor.pos);
-    const DecodeStop stop = decodeBytes(text.encoding(), text.data() + cursor.pos,
-                                        text.size() - cursor.pos, true, cursor.state, minBytes, end,
-                                        [&](qint64, char16_t unit) { out.append(QChar(unit)); });
+    const qsizetype minBytes = qMax<qsizetype>(0, qMin(byteLimit, text.end()) - cursor.pos);
+    const DecodeStop stop = decodeBytes(
+        text.encoding(), text.at(cursor.pos), text.end() - cursor.pos, text.endsText(),
+        cursor.state, minBytes, end, [&](qint64, char16_t unit) { out.append(QChar(unit)); });
     cursor.pos += stop.consumed;
     // The line end given to the text's last line may run past maxUnits.
     out.truncate(qsizetype(qMin<qint64>(out.size(), maxUnits)));

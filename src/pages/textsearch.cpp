@@ -31,10 +31,12 @@ QString foldedText(QStringView text)
 class Walker final
 {
 public:
-    Walker(const TextBytes &text, const TextCursor &start)
+    Walker(const TextView &text, const TextCursor &start)
         : m_text(text), m_start(start), m_cursor(start)
     {
     }
+
+    const TextView &text() const { return m_text; }
 
     // The first character boundary at byte pos or after.
     const TextCursor &to(qsizetype pos)
@@ -46,7 +48,7 @@ public:
     }
 
 private:
-    const TextBytes &m_text;
+    const TextView &m_text;
     const TextCursor m_start;
     TextCursor m_cursor;
 };
@@ -56,14 +58,16 @@ private:
 class Matcher final
 {
 public:
-    Matcher(const TextBytes &text, const QString &query)
-        : m_text(text), m_query(foldedText(query)), m_bytes(encodeText(m_query, text.encoding()))
+    Matcher(TextEncoding encoding, const QString &query)
+        : m_query(foldedText(query)), m_bytes(encodeText(m_query, encoding))
     {
         for (char &byte : m_bytes)
             byte = char(folded(uchar(byte)));
     }
 
     qint64 length() const { return m_query.size(); }
+    // The bytes a match starting in a piece may take beyond its end.
+    qsizetype overlap() const { return qMax<qsizetype>(m_bytes.size() - 1, 0); }
 
     // The first match starting in [from, limit), walking the walker there.
     std::optional<TextCursor> first(Walker &walker, qsizetype from, qsizetype limit) const
@@ -71,10 +75,11 @@ public:
         const qsizetype last = m_bytes.size() - 1;
         if (last < 0)
             return std::nullopt;
-        const qsizetype end = qMin(limit, m_text.size() - last);
-        for (qsizetype at = from; (at = candidate(at, end)) < end;) {
+        const TextView &text = walker.text();
+        const qsizetype end = qMin(limit, text.end() - last);
+        for (qsizetype at = from; (at = candidate(text, at, end)) < end;) {
             const TextCursor &cursor = walker.to(at);
-            if (cursor.pos == at && matchesAt(cursor))
+            if (cursor.pos == at && matchesAt(text, cursor))
                 return cursor;
             at = qMax(at + 1, cursor.pos);
         }
@@ -92,9 +97,9 @@ public:
     }
 
 private:
-    bool bytesMatch(qsizetype at) const
+    bool bytesMatch(const TextView &text, qsizetype at) const
     {
-        const uchar *s = m_text.data() + at;
+        const uchar *s = text.at(at);
         for (qsizetype i = 0; i < m_bytes.size(); ++i) {
             if (folded(s[i]) != uchar(m_bytes[i]))
                 return false;
@@ -103,10 +108,9 @@ private:
     }
 
     // The first place in [from, end) whose bytes are the query's; end when there is none.
-    qsizetype candidate(qsizetype from, qsizetype end) const
+    qsizetype candidate(const TextView &text, qsizetype from, qsizetype end) const
     {
 #if defined(__SSE2__)
-        const uchar *s = m_text.data();
         const qsizetype last = m_bytes.size() - 1;
         const auto either = [](uchar byte) {
             const uchar upper = byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
@@ -119,27 +123,26 @@ private:
             return _mm_or_si128(_mm_cmpeq_epi8(v, lower), _mm_cmpeq_epi8(v, upper));
         };
         for (; end - from >= 16; from += 16) {
-            for (quint32 bits = quint32(_mm_movemask_epi8(
-                     _mm_and_si128(equal(s + from, firstLower, firstUpper),
-                                   equal(s + from + last, lastLower, lastUpper))));
+            const uchar *s = text.at(from);
+            for (quint32 bits = quint32(_mm_movemask_epi8(_mm_and_si128(
+                     equal(s, firstLower, firstUpper), equal(s + last, lastLower, lastUpper))));
                  bits != 0; bits &= bits - 1) {
                 const qsizetype at = from + std::countr_zero(bits);
-                if (bytesMatch(at))
+                if (bytesMatch(text, at))
                     return at;
             }
         }
 #endif
-        while (from < end && !bytesMatch(from))
+        while (from < end && !bytesMatch(text, from))
             ++from;
         return from;
     }
 
-    bool matchesAt(TextCursor cursor) const
+    bool matchesAt(const TextView &text, TextCursor cursor) const
     {
-        return foldedText(decodeFrom(m_text, cursor, m_text.size(), m_query.size())) == m_query;
+        return foldedText(decodeFrom(text, cursor, text.end(), m_query.size())) == m_query;
     }
 
-    const TextBytes &m_text;
     const QString m_query;
     QByteArray m_bytes;
 };
@@ -150,22 +153,23 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
                    SearchDirection direction, qint32 wordsPerPage)
 {
     TextBytes text(path);
-    const Matcher matcher(text, query);
+    const Matcher matcher(text.encoding(), query);
     QList<TextPiece> pieces = text.pieces();
     const bool forward = direction == SearchDirection::Forward;
     const auto look = [&](Walker &walker, qsizetype begin, qsizetype end) {
         return forward ? matcher.first(walker, begin, end) : matcher.last(walker, begin, end);
     };
-    // No match holds a line end, so none runs from one piece into the next. Each piece is
-    // searched and counted in one visit, its units and its match counted from its start.
+    // Each piece is searched and counted in one visit, its units and its match counted from
+    // its start; it is read with the bytes a match starting in it may take beyond its end.
     QList<std::optional<TextCursor>> found(pieces.size());
     QList<qint64> units(pieces.size());
-    text.scan(pieces, [&](qsizetype index, const TextPiece &piece) {
-        Walker walker(text, pieceStart(text, piece));
-        found[index] = look(walker, piece.begin, piece.end);
-        units[index] = walker.to(piece.end).state.units;
-    });
-    const QList<TextCursor> starts = pieceStarts(text, pieces, units);
+    text.scan(pieces, matcher.overlap(),
+              [&](qsizetype index, const TextPiece &piece, const TextView &view) {
+                  Walker walker(view, pieceStart(piece));
+                  found[index] = look(walker, piece.begin, piece.end);
+                  units[index] = walker.to(piece.end).state.units;
+              });
+    const QList<TextCursor> starts = pieceStarts(pieces, units);
     const qsizetype split = cursorAtUnits(text, pieces, starts, qMax<qint64>(from, 0)).pos;
     const qsizetype splitPiece =
         std::find_if(pieces.cbegin(), pieces.cend(),
@@ -175,8 +179,10 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
     const auto inSplitPiece = [&](bool afterSplit) -> std::optional<TextCursor> {
         if (splitPiece == pieces.size())
             return std::nullopt;
-        Walker walker(text, starts[splitPiece]);
         const TextPiece &piece = pieces[splitPiece];
+        QByteArray buffer;
+        const TextView view = text.read(piece.begin, piece.end + matcher.overlap(), buffer);
+        Walker walker(view, starts[splitPiece]);
         return afterSplit ? look(walker, split, piece.end) : look(walker, piece.begin, split);
     };
     // The match nearest the split's side among pieces [begin, end).
@@ -214,7 +220,11 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
     const qint64 pageStart = qint64(hit.page - 1) * pageUnits(wordsPerPage);
     TextCursor before = cursorAtUnits(text, pieces, starts, qMax<qint64>(pageStart - 1, 0));
     const qint64 skipped = qMax<qint64>(pageStart - before.state.units, 0);
-    const QString prefix = decodeFrom(text, before, match->pos, kNoUnitLimit);
+    // The bytes of the match's first character too: where the one before it ends may hang on
+    // them, as a lead and a digit do.
+    QByteArray buffer;
+    const TextView view = text.read(before.pos, match->pos + kLongestCharacter, buffer);
+    const QString prefix = decodeFrom(view, before, match->pos, kNoUnitLimit);
     hit.shownStart = shownLength(QStringView(prefix).sliced(qMin(skipped, prefix.size())));
     return hit;
 }

@@ -151,14 +151,27 @@ private Q_SLOTS:
 
     // A text of a few MB is scanned in pieces on several threads: the headings and their
     // offsets are those of the plainly decoded text, whatever piece they fall in.
+    void agreesAcrossPiecesOfALargeText_data()
+    {
+        QTest::addColumn<bool>("longLine");
+        QTest::newRow("lines of a few characters") << false;
+        // A line far longer than a piece is cut inside; the headings after it keep their
+        // offsets, and the line, though made of headings, is none.
+        QTest::newRow("after a line longer than two pieces") << true;
+    }
+
     void agreesAcrossPiecesOfALargeText()
     {
+        QFETCH(bool, longLine);
         QStringEncoder encoder("GBK");
         QRandomGenerator random(3);
         const QList<QByteArray> ends = {"\r\n", "\n", "\r"};
         QByteArray bytes;
         int chapter = 0;
-        while (bytes.size() < 3 << 20) {
+        if (longLine)
+            bytes += encoder.encode(u"第一章 "_s.repeated(420000)) + "\n";
+        const qsizetype size = bytes.size() + (3 << 20);
+        while (bytes.size() < size) {
             const QString line = random.bounded(50) == 0 ? u"第%1章"_s.arg(++chapter)
                                                          : QString(int(random.bounded(80)), u'字');
             bytes += encoder.encode(line) + ends[random.bounded(int(ends.size()))];

@@ -198,12 +198,21 @@ private Q_SLOTS:
 
     // A text of a few MB is searched in pieces on several threads: matches near every piece
     // edge, CR LF pairs cut by one and the wrap agree with the plain definition.
+    void agreesAcrossPiecesOfALargeText_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("ends");
+        QTest::newRow("lines cut at their ends")
+            << QList<QByteArray>{QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")};
+        // Pieces are then cut after a blank, inside a line: matches run across the cut.
+        QTest::newRow("lines longer than a piece") << QList<QByteArray>{QByteArray(" ")};
+    }
+
     void agreesAcrossPiecesOfALargeText()
     {
+        QFETCH(QList<QByteArray>, ends);
         QRandomGenerator random(5);
         const QList<QByteArray> lines = {"\xD6\xD0\xCE\xC4needle", "\xD0\xCE ab", "x\xD6",
                                          "Needle\xD6\xD0"};
-        const QList<QByteArray> ends = {"\r\n", "\n", "\r"};
         QByteArray bytes;
         while (bytes.size() < 3 << 20) {
             bytes += lines[random.bounded(int(lines.size()))];
@@ -211,7 +220,7 @@ private Q_SLOTS:
         }
         const QString path = fileWith(bytes);
         const QString plain = referenceText(bytes);
-        for (const QString &query : {u"needle"_s, u"中文"_s, u"諙"_s}) {
+        for (const QString &query : {u"needle"_s, u"中文"_s, u"諙"_s, u"形 ab"_s}) {
             for (const qint64 from : {qint64(0), qint64(plain.size() / 3), qint64(plain.size())}) {
                 for (const auto direction : {SearchDirection::Forward, SearchDirection::Backward}) {
                     const SearchHit expected = referenceFind(plain, query, from, direction);
