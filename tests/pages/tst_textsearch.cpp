@@ -1,3 +1,4 @@
+#include "pages/textscan.h"
 #include "pages/textsearch.h"
 #include "referencetext.h"
 #include "testfiles.h"
@@ -135,6 +136,33 @@ private Q_SLOTS:
         QTEST(hit.start, "start");
         QTEST(hit.page, "page");
         QCOMPARE(hit.length, hit.found ? query.size() : 0);
+    }
+
+    // A line with no line end for more than a piece's length is cut after a blank inside it;
+    // the one match here holds that blank, so it runs from one piece into the next.
+    void aMatchAcrossAPieceCutInsideALine_data()
+    {
+        QTest::addColumn<bool>("backward");
+        QTest::newRow("forward") << false;
+        QTest::newRow("backward") << true;
+    }
+
+    void aMatchAcrossAPieceCutInsideALine()
+    {
+        QFETCH(bool, backward);
+        QByteArray bytes(3 << 20, 'x');
+        const qsizetype at = (1 << 20) + 100;
+        bytes.replace(at, 5, "\xD0\xCE ab");
+        const QString path = fileWith(bytes);
+        const QList<TextPiece> pieces = TextBytes(path).pieces();
+        QVERIFY(std::any_of(pieces.cbegin(), pieces.cend(),
+                            [&](const TextPiece &piece) { return piece.begin == at + 3; }));
+        const SearchHit hit =
+            findText(path, u"形 ab"_s, backward ? bytes.size() : 0,
+                     backward ? SearchDirection::Backward : SearchDirection::Forward, 6000);
+        QVERIFY(hit.found);
+        QVERIFY(!hit.wrapped);
+        QCOMPARE(hit.start, at);
     }
 
     void shownOffsets_data()
