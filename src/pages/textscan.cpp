@@ -11,11 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <vector>
 
 namespace {
 
-constexpr qsizetype kUtf8Window = 64 * 1024;
 constexpr qsizetype kPieceBytes = 1 << 20;
 constexpr quint64 kOnes = 0x0101010101010101ULL;
 constexpr quint64 kHighs = 0x8080808080808080ULL;
