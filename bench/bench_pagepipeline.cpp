@@ -1,11 +1,13 @@
 // The page pipeline (file to composed document) against a single-threaded chunked read and
-// against iconv, on every core and on 1, 2 and 4, with the peak memory growth and whether each
-// target is met. Usage: bench_pagepipeline [benchmark options] [directory keeping the novels];
-// the 1 GB novel is always written into a temporary directory and removed.
+// against iconv, on every core and on 1, 2 and 4, the counting loop alone over bytes in the
+// cache, the peak memory growth, chapters and search, and whether each target is met. Usage:
+// bench_pagepipeline [benchmark options] [directory keeping the novels]; the 1 GB novel is
+// always written into a temporary directory and removed.
 #include "novelwriter.h"
 #include "pages/chapterlist.h"
 #include "pages/pagereading.h"
 #include "pages/pagetemplate.h"
+#include "pages/textscan.h"
 #include "pages/textsearch.h"
 
 #include <QDir>
@@ -78,6 +80,28 @@ qsizetype showPage(const Novel &novel, qint32 page, int cores = 0)
     options.threads = cores;
     const TextPage text = loadPage(novel.path, page, kWordsPerPage, options);
     return composeDocument(settings(), text.text).size();
+}
+
+// The piece in the middle of the novel, as chapters and search cut it.
+TextPiece middlePiece(const QString &path)
+{
+    const QList<TextPiece> pieces = TextBytes(path).pieces();
+    return pieces.at(pieces.size() / 2);
+}
+
+// That piece read once and then counted by the pass's own loop at every call: the loop's speed
+// on one core without the cost of bringing the bytes in.
+std::function<qint64()> countInCache(const QString &path)
+{
+    const TextBytes text(path);
+    const TextPiece piece = middlePiece(path);
+    const auto bytes = std::make_shared<QByteArray>();
+    const TextView view = text.read(piece.begin, piece.end, *bytes);
+    return [bytes, view, piece] {
+        TextCursor cursor = pieceStart(piece);
+        advance(view, cursor, view.end(), kNoUnitLimit);
+        return cursor.state.units;
+    };
 }
 
 qint64 readInChunks(const QString &path)
@@ -200,6 +224,7 @@ void registerBenchmarks(const Novel &novel)
             ->Repetitions(3);
     };
     add("read", [novel] { return readInChunks(novel.path); });
+    add("count in cache", countInCache(novel.path));
     add("iconv", [novel] { return convertWithIconv(novel.path, novel.encoding); });
     add("page 1", [novel] { return qint64(showPage(novel, 1)); });
     add("last page", [novel] { return qint64(showPage(novel, novel.lastPage)); });
@@ -258,6 +283,13 @@ void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter
         std::printf("  %-12s one core against a read: %.2f x (copy speed: %s)\n",
                     novel.label.c_str(), ms(novel, "last page, 1 cores") / ms(novel, "read"),
                     verdict(ms(novel, "last page, 1 cores") <= ms(novel, "read")));
+        // GB/s from bytes and milliseconds.
+        const TextPiece piece = middlePiece(novel.path);
+        const double loop = double(piece.end - piece.begin) / ms(novel, "count in cache") / 1e6;
+        const double copy = double(QFileInfo(novel.path).size()) / ms(novel, "read") / 1e6;
+        std::printf("  %-12s the counting loop alone on one core, bytes in the cache: %.1f GB/s; "
+                    "read()'s copy: %.1f GB/s; loop at copy speed: %s\n",
+                    novel.label.c_str(), loop, copy, verdict(loop >= copy));
     }
     for (qsizetype small = 0; small < novels.size(); ++small) {
         for (qsizetype large = 0; large < novels.size(); ++large) {
