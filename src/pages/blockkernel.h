@@ -163,28 +163,37 @@ using Lf = Is<'\n'>;
 using GbkLead = Range<0x81, 0xFE>;
 using GbkTrail = Except<Range<0x40, 0xFE>, Is<0x7F>>;
 using GbkDigit = Range<0x30, 0x39>;
-// What the usual block of GBK text holds none of: with them gone, every high byte is a lead.
-using GbkUnusual = Either<Nul, Either<Is<0x80>, Is<0xFF>>>;
+// What the usual block of GBK text holds none of: with them gone, every high byte is a lead and
+// no line end needs counting. Other control bytes come along in the cheap test.
+using GbkUnusual = Either<Range<0x00, 0x0D>, Either<Is<0x80>, Is<0xFF>>>;
 using Utf8Continuation = Range<0x80, 0xBF>;
 using Utf8Lead3 = Range<0xE0, 0xFF>;
 using Utf8Lead4 = Range<0xF0, 0xFF>;
 // Leads whose sequences the plain structure check does not settle, and those of four bytes.
 using Utf8Rare = Either<Either<Is<0xE0>, Is<0xED>>, Either<Range<0xC0, 0xC1>, Utf8Lead4>>;
 
-// Either a NUL or a rare lead. With AVX2 two nibble tables find them in fewer steps:
-// each class has one bit, set in the entry of its high nibble and in those of its low ones.
-struct Utf8Unusual
+// Either a NUL or a rare lead, and with LineEnds a CR or LF too. With AVX2 two nibble tables
+// find them in fewer steps: each class has one bit, set in the entry of its high nibble and in
+// those of its low ones.
+template <bool LineEnds> struct Utf8Unusual
 {
-    static bool byte(uchar value) { return Nul::byte(value) || Utf8Rare::byte(value); }
+    static bool byte(uchar value)
+    {
+        return Nul::byte(value) || Utf8Rare::byte(value) ||
+               (LineEnds && (Cr::byte(value) || Lf::byte(value)));
+    }
 #if defined(__AVX2__)
     static Vector vector(Vector x)
     {
-        // Bits: 1 NUL, 2 C0 and C1, 4 E0, 8 ED, 16 F0 to FF.
-        const Vector highTable = _mm256_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16,
-                                                  1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16);
+        // Bits: 1 NUL, 2 C0 and C1, 4 E0, 8 ED, 16 F0 to FF, 32 CR and LF.
+        constexpr char lineEnd = LineEnds ? 32 : 0;
+        const Vector highTable =
+            _mm256_setr_epi8(char(1 | lineEnd), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16,
+                             char(1 | lineEnd), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 12, 16);
         const Vector lowTable =
-            _mm256_setr_epi8(23, 18, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 24, 16, 16, 23, 18,
-                             16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 24, 16, 16);
+            _mm256_setr_epi8(23, 18, 16, 16, 16, 16, 16, 16, 16, 16, char(16 | lineEnd), 16, 16,
+                             char(24 | lineEnd), 16, 16, 23, 18, 16, 16, 16, 16, 16, 16, 16, 16,
+                             char(16 | lineEnd), 16, 16, char(24 | lineEnd), 16, 16);
         const Vector nibble = splat(0x0F);
         const Vector high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
         const Vector flags = _mm256_and_si256(_mm256_shuffle_epi8(highTable, high),
@@ -194,7 +203,10 @@ struct Utf8Unusual
 #elif defined(KAVRIN_VECTORS)
     static Vector vector(Vector x)
     {
-        return either(Nul::vector(x), Utf8Rare::vector(x));
+        const Vector unusual = either(Nul::vector(x), Utf8Rare::vector(x));
+        if constexpr (LineEnds)
+            return either(unusual, either(Cr::vector(x), Lf::vector(x)));
+        return unusual;
     }
 #endif
 };
@@ -281,16 +293,21 @@ struct BlockCount
 
 constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 
+// The leads of runs of lead-range bytes, paired off from each run's start.
+[[gnu::always_inline]] inline quint64 pairedLeads(quint64 runLead)
+{
+    const quint64 evenStarts = runLead & ~(runLead << 1) & kEvenBits;
+    const quint64 evenRuns = runLead & ~(runLead + evenStarts);
+    return (evenRuns & kEvenBits) | (runLead & ~evenRuns & ~kEvenBits);
+}
+
 // Leads in a run pair off from its start, so they stand at the run's own parity; a lead before
 // a byte that is no lead (or waiting from the last block) takes that byte if it is a trail.
 // A lead before a digit may begin a four-byte sequence: such a block is left to decodeBytes.
 [[gnu::always_inline]] inline bool countGbk(const Block &block, quint64 lead, quint64 waiting,
                                             BlockCount &count)
 {
-    const quint64 runLead = lead & ~waiting;
-    const quint64 evenStarts = runLead & ~(runLead << 1) & kEvenBits;
-    const quint64 evenRuns = runLead & ~(runLead + evenStarts);
-    const quint64 leads = (evenRuns & kEvenBits) | (runLead & ~evenRuns & ~kEvenBits);
+    const quint64 leads = pairedLeads(lead & ~waiting);
     const quint64 afterLeads = (leads << 1) | waiting;
     int trails = __builtin_popcountll(afterLeads & lead);
     if (const quint64 outside = afterLeads & ~lead; outside != 0) {
@@ -352,24 +369,25 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
     count.carry.cr = (cr >> 63) != 0;
 }
 
-// A NUL and, for UTF-8, rare leads are seldom in a block: one test looks for both. Line ends
-// stand in every few blocks, which costs less counted always than tested for.
+// A NUL, line ends and, for UTF-8, rare leads are seldom in a block: one test looks for all.
 template <TextEncoding Encoding>
 [[gnu::always_inline]] inline bool countBlock(const uchar *s, const Carry &before,
                                               BlockCount &count)
 {
     const Block block(s);
     count = {int(kBlockBytes), Carry()};
+    bool unusual = true;
     if constexpr (Encoding == TextEncoding::Gbk) {
-        const bool usual = !block.any<GbkUnusual>();
-        if (!usual && block.mask<Nul>() != 0)
+        unusual = block.any<GbkUnusual>();
+        if (unusual && block.mask<Nul>() != 0)
             return false;
-        const quint64 lead = usual ? block.mask<High>() : block.mask<GbkLead>();
+        const quint64 lead = unusual ? block.mask<GbkLead>() : block.mask<High>();
         if (!countGbk(block, lead, before.due, count))
             return false;
     } else if constexpr (Encoding == TextEncoding::Utf8) {
+        unusual = block.any<Utf8Unusual<true>>();
         bool rare = false;
-        if (block.any<Utf8Unusual>()) {
+        if (unusual && block.any<Utf8Unusual<false>>()) {
             if (block.mask<Nul>() != 0)
                 return false;
             rare = block.any<Utf8Rare>();
@@ -379,7 +397,8 @@ template <TextEncoding Encoding>
     } else if (block.any<Either<Nul, High>>()) {
         return false;
     }
-    countLineEnds(block, before.cr, count);
+    if (unusual)
+        countLineEnds(block, before.cr, count);
     return true;
 }
 
