@@ -262,9 +262,7 @@ private:
 // What a block leaves to the next: a character it began, whose units it has counted already.
 struct Carry
 {
-    quint64 due = 0;   // GBK: 1 for a lead waiting; UTF-8: the continuation bytes awaited
-    quint64 leads = 0; // UTF-8: the block's leads, and of them those of four bytes
-    quint64 leads4 = 0;
+    quint64 due = 0; // GBK: 1 for a lead waiting; UTF-8: the continuation bytes awaited
     bool cr = false; // the block ended with CR
 };
 
@@ -274,15 +272,19 @@ struct Pending
     int units;
 };
 
-// The character a block began and left to the next, found only where a run stops.
-template <TextEncoding Encoding> inline Pending pendingOf(const Carry &carry)
+// The character a block ending at `end` began and left to the next, found only where a run
+// stops: in UTF-8 its lead is the last of the block's final three bytes that is no continuation.
+template <TextEncoding Encoding> inline Pending pendingOf(const Carry &carry, const uchar *end)
 {
     if (carry.due == 0)
         return {0, 0};
-    if constexpr (Encoding != TextEncoding::Utf8)
-        return {1, 1};
-    const int last = 63 - __builtin_clzll(carry.leads);
-    return {int(kBlockBytes) - last, 1 + int((carry.leads4 >> last) & 1)};
+    if constexpr (Encoding == TextEncoding::Utf8) {
+        int bytes = 1;
+        while (Utf8Continuation::byte(end[-bytes]))
+            ++bytes;
+        return {bytes, 1 + int(Utf8Lead4::byte(end[-bytes]))};
+    }
+    return {1, 1};
 }
 
 struct BlockCount
@@ -353,7 +355,7 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
     if (((lead2 << 1) | (lead3 << 2) | (lead4 << 3) | due) != continuation)
         return false;
     count.units += __builtin_popcountll(lead4) - __builtin_popcountll(continuation);
-    count.carry = {(lead2 >> 63) | (lead3 >> 62) | (lead4 >> 61), lead2, lead4, false};
+    count.carry = {(lead2 >> 63) | (lead3 >> 62) | (lead4 >> 61), false};
     return true;
 }
 
@@ -423,7 +425,7 @@ template <TextEncoding Encoding>
     qsizetype lastAt = 0;
     qint64 unitsAtLast = units;
     Carry carryAtLast = carry;
-    while (size - at >= kBlockBytes) {
+    for (const qsizetype lastStart = size - kBlockBytes; at <= lastStart;) {
         BlockCount count;
         if (!countBlock<Encoding>(s + at, carry, count)) {
             stop = BlockRun::Stop::Decline;
@@ -440,8 +442,8 @@ template <TextEncoding Encoding>
             break;
         }
     }
-    const Pending beforeLast = pendingOf<Encoding>(carryAtLast);
-    const Pending atEnd = pendingOf<Encoding>(carry);
+    const Pending beforeLast = pendingOf<Encoding>(carryAtLast, s + lastAt);
+    const Pending atEnd = pendingOf<Encoding>(carry, s + at);
     const qsizetype lastBlock = lastAt - beforeLast.bytes;
     const qsizetype consumed = at - atEnd.bytes;
     const BlockRun run{consumed,
