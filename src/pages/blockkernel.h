@@ -56,6 +56,10 @@ inline quint64 topBits(Vector v)
 {
     return quint32(_mm256_movemask_epi8(v));
 }
+template <int Bits> inline Vector shiftLeft(Vector v)
+{
+    return _mm256_slli_epi16(v, Bits);
+}
 #else
 using Vector = __m128i;
 constexpr int kVectorBytes = 16;
@@ -99,6 +103,10 @@ inline Vector butNot(Vector a, Vector b)
 inline quint64 topBits(Vector v)
 {
     return quint16(_mm_movemask_epi8(v));
+}
+template <int Bits> inline Vector shiftLeft(Vector v)
+{
+    return _mm_slli_epi16(v, Bits);
 }
 #endif
 #define KAVRIN_VECTORS
@@ -155,6 +163,18 @@ template <typename A, typename B> struct Except
 #endif
 };
 
+// Bytes with bit Index set. Shifting 16-bit lanes moves no other byte's bits into a top bit.
+template <int Index> struct Bit
+{
+    static bool byte(uchar value) { return (value >> Index) & 1; }
+#if defined(KAVRIN_VECTORS)
+    static Vector vector(Vector x)
+    {
+        return shiftLeft<7 - Index>(x);
+    }
+#endif
+};
+
 template <uchar Value> using Is = Range<Value, Value>;
 using High = Range<0x80, 0xFF>;
 using Nul = Is<0>;
@@ -167,7 +187,6 @@ using GbkDigit = Range<0x30, 0x39>;
 // no line end needs counting. Other control bytes come along in the cheap test.
 using GbkUnusual = Either<Range<0x00, 0x0D>, Either<Is<0x80>, Is<0xFF>>>;
 using Utf8Continuation = Range<0x80, 0xBF>;
-using Utf8Lead3 = Range<0xE0, 0xFF>;
 using Utf8Lead4 = Range<0xF0, 0xFF>;
 // Leads whose sequences the plain structure check does not settle, and those of four bytes.
 using Utf8Rare = Either<Either<Is<0xE0>, Is<0xED>>, Either<Range<0xC0, 0xC1>, Utf8Lead4>>;
@@ -340,17 +359,17 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 
 // Valid when continuation bytes stand exactly where the leads ask for them, those awaited
 // from the last block first. A character counts in the block of its lead.
-[[gnu::always_inline]] inline bool countUtf8(const Block &block, bool rare, quint64 due,
-                                             BlockCount &count)
+template <bool Rare>
+[[gnu::always_inline]] inline bool countUtf8(const Block &block, quint64 due, BlockCount &count)
 {
     const quint64 high = block.mask<High>();
     if (high == 0)
         return due == 0;
     const quint64 continuation = block.mask<Utf8Continuation>();
     const quint64 lead2 = high & ~continuation;
-    const quint64 lead3 = block.mask<Utf8Lead3>();
-    const quint64 lead4 = rare ? block.mask<Utf8Lead4>() : 0;
-    if (rare && hasUtf8Flaw(block, continuation))
+    const quint64 lead3 = lead2 & block.mask<Bit<5>>();
+    const quint64 lead4 = Rare ? block.mask<Utf8Lead4>() : 0;
+    if (Rare && hasUtf8Flaw(block, continuation))
         return false;
     if (((lead2 << 1) | (lead3 << 2) | (lead4 << 3) | due) != continuation)
         return false;
@@ -394,7 +413,8 @@ template <TextEncoding Encoding>
                 return false;
             rare = block.any<Utf8Rare>();
         }
-        if (!countUtf8(block, rare, before.due, count))
+        if (!(rare ? countUtf8<true>(block, before.due, count)
+                   : countUtf8<false>(block, before.due, count)))
             return false;
     } else if (block.any<Either<Nul, High>>()) {
         return false;
