@@ -445,6 +445,21 @@ template <TextEncoding Encoding>
     qsizetype lastAt = 0;
     qint64 unitsAtLast = units;
     Carry carryAtLast = carry;
+    // Pairs of blocks first, a pair that declines or passes the threshold left to single steps.
+    for (const qsizetype lastPair = size - 2 * kBlockBytes; at <= lastPair;) {
+        BlockCount first;
+        BlockCount second;
+        if (!countBlock<Encoding>(s + at, carry, first) ||
+            !countBlock<Encoding>(s + at + kBlockBytes, first.carry, second) ||
+            units + first.units + second.units > threshold)
+            break;
+        lastAt = at + kBlockBytes;
+        unitsAtLast = units + first.units;
+        carryAtLast = first.carry;
+        at += 2 * kBlockBytes;
+        units = unitsAtLast + second.units;
+        carry = second.carry;
+    }
     for (const qsizetype lastStart = size - kBlockBytes; at <= lastStart;) {
         BlockCount count;
         if (!countBlock<Encoding>(s + at, carry, count)) {
