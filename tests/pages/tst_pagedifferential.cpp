@@ -357,6 +357,21 @@ private Q_SLOTS:
                                                << QByteArray("\xE4\xBD"
                                                              "a");
         QTest::newRow("UTF-8: a surrogate") << true << QByteArray("\xED\xA0\x80");
+        QTest::newRow("UTF-8: E0 with its narrower second byte")
+            << true << QByteArray("\xE0\xA0\x80");
+        QTest::newRow("UTF-8: ED just below the surrogates") << true << QByteArray("\xED\x9F\xBF");
+        QTest::newRow("UTF-8: F4 at the top of the range")
+            << true << QByteArray("\xF4\x8F\xBF\xBF");
+        QTest::newRow("a lone LF") << false << QByteArray("\n");
+        QTest::newRow("UTF-8: a lone LF") << true << QByteArray("\n");
+        QTest::newRow("UTF-8: a lone CR") << true << QByteArray("\r");
+        QTest::newRow("UTF-8: a two-byte character") << true << QByteArray("\xC2\xA9");
+        QTest::newRow("UTF-8: a lone CR and a lone LF around a character")
+            << true << QByteArray("\r\xE4\xBD\xA0\n");
+        QTest::newRow("UTF-8: control bytes that are no line end beside one")
+            << true << QByteArray("\t\x0B\x0C\x0E\r");
+        QTest::newRow("control bytes that are no line end beside one")
+            << false << QByteArray("\t\x0B\x0C\xC4\xE3\x0E\n");
     }
 
     void blockEdges()
@@ -382,6 +397,39 @@ private Q_SLOTS:
         }
         compareWithReference(file, {kReadChunkBytes, 4099}, {4093, 97, 0}, {1, 2, 3, 700},
                              QTest::currentDataTag(), {awkwardEdges(file, 5, 4)});
+    }
+
+    // The first NUL ends the text wherever it stands against a block's edge.
+    void nulAtBlockEdges_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("offset");
+
+        QTest::newRow("GBK: in a block's last byte") << false << QByteArray("\xC4\xE3") << 63;
+        QTest::newRow("GBK: in a block's first byte") << false << QByteArray("\xC4\xE3") << 0;
+        QTest::newRow("GBK: after a lead in a block's last byte")
+            << false << QByteArray("\xC4") << 0;
+        QTest::newRow("UTF-8: in a block's last byte") << true << QByteArray("\xE4\xBD\xA0") << 63;
+        QTest::newRow("UTF-8: in a block's first byte") << true << QByteArray("\r") << 0;
+        QTest::newRow("UTF-8: after a sequence cut by the block's edge")
+            << true << QByteArray("\xE4\xBD\xA0") << 1;
+        QTest::newRow("UTF-8: after a cut sequence") << true << QByteArray("\xE4\xBD") << 0;
+    }
+
+    void nulAtBlockEdges()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(QByteArray, before);
+        QFETCH(int, offset);
+        const QByteArray character = utf8 ? QByteArray("\xE4\xBD\xA0") : QByteArray("\xC4\xE3");
+        // A valid first 64 KiB keeps a UTF-8 text UTF-8 whatever follows.
+        QByteArray file = character.repeated(utf8 ? 22000 : 400) + "\r\n";
+        while ((file.size() + before.size()) % kBlockBytes != offset)
+            file += 'a';
+        file += before + '\0' + character.repeated(100);
+        compareWithReference(file, {kReadChunkBytes, 4099}, {4093, 0}, {1, 2, 20, 40},
+                             QTest::currentDataTag(), {awkwardEdges(file, 7, 6)});
     }
 
     // Longer texts read in chunks of every size, sampled pages; some cross the 64 KiB
