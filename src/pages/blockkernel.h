@@ -314,12 +314,13 @@ struct BlockCount
 
 constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 
-// The leads of runs of lead-range bytes, paired off from each run's start.
+// The leads of runs of lead-range bytes, paired off from each run's start. Adding its start
+// clears a run that starts even, so the sum keeps the runs that start odd: leads stand at even
+// places in the others and at odd places in these.
 [[gnu::always_inline]] inline quint64 pairedLeads(quint64 runLead)
 {
     const quint64 evenStarts = runLead & ~(runLead << 1) & kEvenBits;
-    const quint64 evenRuns = runLead & ~(runLead + evenStarts);
-    return (evenRuns & kEvenBits) | (runLead & ~evenRuns & ~kEvenBits);
+    return runLead & ((runLead + evenStarts) ^ kEvenBits);
 }
 
 // Leads in a run pair off from its start, so they stand at the run's own parity; a lead before
