@@ -364,8 +364,6 @@ template <bool Rare>
 [[gnu::always_inline]] inline bool countUtf8(const Block &block, quint64 due, BlockCount &count)
 {
     const quint64 high = block.mask<High>();
-    if (high == 0)
-        return due == 0;
     const quint64 continuation = block.mask<Utf8Continuation>();
     const quint64 lead2 = high & ~continuation;
     const quint64 lead3 = lead2 & block.mask<Bit<5>>();
