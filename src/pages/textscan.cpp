@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <vector>
 
 namespace {
 
@@ -179,15 +181,23 @@ void TextBytes::scan(
     const std::function<void(qsizetype, const TextPiece &, const TextView &)> &work)
 {
     QList<qsizetype> ends(pieces.size());
+    // A read that fails on a thread of its own is reported where the scan was asked for.
+    std::vector<std::exception_ptr> errors(size_t(pieces.size()));
     runParallel(pieces.size(), [&](qsizetype index) {
-        TextPiece piece = pieces.at(index);
-        const TextView view = read(piece.begin, piece.end + overlap, t_pieceBuffer);
-        piece.end = qMin(piece.end, view.end());
-        ends[index] = piece.end;
-        work(index, piece, view);
+        try {
+            TextPiece piece = pieces.at(index);
+            const TextView view = read(piece.begin, piece.end + overlap, t_pieceBuffer);
+            piece.end = qMin(piece.end, view.end());
+            ends[index] = piece.end;
+            work(index, piece, view);
+        } catch (...) {
+            errors[size_t(index)] = std::current_exception();
+        }
     });
     t_pieceBuffer = QByteArray();
     for (qsizetype index = 0; index < pieces.size(); ++index) {
+        if (errors[size_t(index)])
+            std::rethrow_exception(errors[size_t(index)]);
         if (ends[index] < pieces[index].end) {
             m_size = ends[index];
             pieces.resize(m_size > pieces[index].begin ? index + 1 : index);
