@@ -183,9 +183,8 @@ using Lf = Is<'\n'>;
 using GbkLead = Range<0x81, 0xFE>;
 using GbkTrail = Except<Range<0x40, 0xFE>, Is<0x7F>>;
 using GbkDigit = Range<0x30, 0x39>;
-// What the usual block of GBK text holds none of: with them gone, every high byte is a lead and
-// no line end needs counting. Other control bytes come along in the cheap test.
-using GbkUnusual = Either<Range<0x00, 0x0D>, Either<Is<0x80>, Is<0xFF>>>;
+// What the usual block of GBK text holds none of: with them gone, every high byte is a lead.
+using GbkUnusual = Either<Nul, Either<Is<0x80>, Is<0xFF>>>;
 using Utf8Continuation = Range<0x80, 0xBF>;
 using Utf8Lead4 = Range<0xF0, 0xFF>;
 // Leads whose sequences the plain structure check does not settle, and those of four bytes.
@@ -404,6 +403,9 @@ template <TextEncoding Encoding>
         const quint64 lead = unusual ? block.mask<GbkLead>() : block.mask<High>();
         if (!countGbk(block, lead, before.due, count))
             return false;
+        // Counted in every block: a test for them would guess wrong on text too often.
+        countLineEnds(block, before.cr, count);
+        return true;
     } else if constexpr (Encoding == TextEncoding::Utf8) {
         unusual = block.any<Utf8Unusual<true>>();
         bool rare = false;
