@@ -82,23 +82,27 @@ qsizetype showPage(const Novel &novel, qint32 page, int cores = 0)
     return composeDocument(settings(), text.text).size();
 }
 
-// The piece in the middle of the novel, as chapters and search cut it.
-TextPiece middlePiece(const QString &path)
+// The pieces, as chapters and search cut them, of a stretch in the middle of the novel: the
+// L3 cache holds it, yet it is far too long for the branch predictor to learn it by heart.
+TextPiece middleStretch(const QString &path)
 {
+    constexpr qsizetype kPieces = 16;
     const QList<TextPiece> pieces = TextBytes(path).pieces();
-    return pieces.at(pieces.size() / 2);
+    const qsizetype first = qMax<qsizetype>(0, pieces.size() / 2 - kPieces / 2);
+    const qsizetype last = qMin(pieces.size(), first + kPieces) - 1;
+    return {pieces[first].begin, pieces[last].end, pieces[first].tail};
 }
 
-// That piece read once and then counted by the pass's own loop at every call: the loop's speed
-// on one core without the cost of bringing the bytes in.
+// That stretch read once and then counted by the pass's own loop at every call: the loop's
+// speed on one core without the cost of bringing the bytes in.
 std::function<qint64()> countInCache(const QString &path)
 {
     const TextBytes text(path);
-    const TextPiece piece = middlePiece(path);
+    const TextPiece stretch = middleStretch(path);
     const auto bytes = std::make_shared<QByteArray>();
-    const TextView view = text.read(piece.begin, piece.end, *bytes);
-    return [bytes, view, piece] {
-        TextCursor cursor = pieceStart(piece);
+    const TextView view = text.read(stretch.begin, stretch.end, *bytes);
+    return [bytes, view, stretch] {
+        TextCursor cursor = pieceStart(stretch);
         advance(view, cursor, view.end(), kNoUnitLimit);
         return cursor.state.units;
     };
@@ -284,8 +288,8 @@ void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter
                     novel.label.c_str(), ms(novel, "last page, 1 cores") / ms(novel, "read"),
                     verdict(ms(novel, "last page, 1 cores") <= ms(novel, "read")));
         // GB/s from bytes and milliseconds.
-        const TextPiece piece = middlePiece(novel.path);
-        const double loop = double(piece.end - piece.begin) / ms(novel, "count in cache") / 1e6;
+        const TextPiece stretch = middleStretch(novel.path);
+        const double loop = double(stretch.end - stretch.begin) / ms(novel, "count in cache") / 1e6;
         const double copy = double(QFileInfo(novel.path).size()) / ms(novel, "read") / 1e6;
         std::printf("  %-12s the counting loop alone on one core, bytes in the cache: %.1f GB/s; "
                     "read()'s copy: %.1f GB/s; loop at copy speed: %s\n",
