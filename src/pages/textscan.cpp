@@ -2,6 +2,7 @@
 
 #include "pages/blockcounter.h"
 #include "pages/pagereading.h"
+#include "pages/parallel.h"
 #include "pages/textpass.h"
 
 #include <QFileInfo>

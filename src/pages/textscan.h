@@ -1,7 +1,6 @@
 #pragma once
 
 #include "pages/filechunks.h"
-#include "pages/parallel.h"
 #include "pages/textdecoder.h"
 
 #include <QList>

@@ -1,6 +1,7 @@
 #include "readerfixture.h"
 #include "support/errorboxes.h"
 #include "support/modaldialogs.h"
+#include "support/rawnames.h"
 #include "support/testmain.h"
 #include "widgets/directorylist.h"
 #include "widgets/maskedfilelist.h"
@@ -9,24 +10,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // 长篇 and 第一章 in GBK, bytes that are no UTF-8; QFile cannot make such names.
 const QByteArray GbkFolder = QByteArrayLiteral("\xb3\xa4\xc6\xaa");
 const QByteArray GbkChapter = QByteArrayLiteral("\xb5\xda\xd2\xbb\xd5\xc2.txt");
-
-bool makeRawFile(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
 
 int rowOf(QListWidget *list, const QString &text)
 {
@@ -71,7 +60,7 @@ private Q_SLOTS:
         QVERIFY(m_reader->writeFile(QStringLiteral("other.txt"), "other text"));
         QVERIFY(QDir().mkpath(m_reader->path(QStringLiteral("folder.txt"))));
         const QByteArray root = QFile::encodeName(m_reader->appDir);
-        QVERIFY(::mkdir((root + GbkFolder).constData(), 0755) == 0);
+        QVERIFY(makeRawDirectory(root + GbkFolder));
         QVERIFY(makeRawFile(root + GbkFolder + '/' + GbkChapter, "gbk chapter"));
         QVERIFY(m_reader->writeConfig({QStringLiteral("Words=13"),
                                        QStringLiteral("File=") + m_reader->path("last.txt"),

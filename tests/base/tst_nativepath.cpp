@@ -1,33 +1,17 @@
 #include "base/apperror.h"
 #include "base/filesystem.h"
 #include "base/nativepath.h"
+#include "support/rawnames.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // 第一章 and 长篇 in GBK: QFile and QDir cannot make such names, so the tree is made raw.
 const QByteArray GbkChapter = QByteArrayLiteral("\xb5\xda\xd2\xbb\xd5\xc2");
 const QByteArray GbkNovels = QByteArrayLiteral("\xb3\xa4\xc6\xaa");
-
-bool makeRawDirectory(const QByteArray &path)
-{
-    return ::mkdir(path.constData(), 0755) == 0;
-}
-
-bool makeRawFile(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
 
 } // namespace
 
