@@ -6,9 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-FindDialog::FindDialog(QWidget *parent, std::function<void(SearchDirection)> find)
-    : QDialog(parent), m_find(std::move(find)), m_query(new QLineEdit(this)),
-      m_status(new QLabel(this))
+FindDialog::FindDialog(QWidget *parent)
+    : QDialog(parent), m_query(new QLineEdit(this)), m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(QStringLiteral("查找"));
@@ -24,13 +23,16 @@ FindDialog::FindDialog(QWidget *parent, std::function<void(SearchDirection)> fin
     layout->addWidget(next, 0, 2);
     layout->addWidget(previous, 0, 3);
     layout->addWidget(m_status, 1, 0, 1, 4);
-    connect(m_query, &QLineEdit::returnPressed, this, [this] { m_find(SearchDirection::Forward); });
-    connect(next, &QPushButton::clicked, this, [this] { m_find(SearchDirection::Forward); });
-    connect(previous, &QPushButton::clicked, this, [this] { m_find(SearchDirection::Backward); });
+    connect(m_query, &QLineEdit::returnPressed, this,
+            [this] { Q_EMIT findRequested(SearchDirection::Forward); });
+    connect(next, &QPushButton::clicked, this,
+            [this] { Q_EMIT findRequested(SearchDirection::Forward); });
+    connect(previous, &QPushButton::clicked, this,
+            [this] { Q_EMIT findRequested(SearchDirection::Backward); });
     connect(m_query, &QLineEdit::textEdited, this, [this] { setStatus(QString()); });
 }
 
-void FindDialog::showBar()
+void FindDialog::showWithQuerySelected()
 {
     show();
     raise();
@@ -52,8 +54,8 @@ void FindDialog::setStatus(const QString &text)
 void FindDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F3) {
-        m_find(event->modifiers() & Qt::ShiftModifier ? SearchDirection::Backward
-                                                      : SearchDirection::Forward);
+        Q_EMIT findRequested(event->modifiers() & Qt::ShiftModifier ? SearchDirection::Backward
+                                                                    : SearchDirection::Forward);
         return;
     }
     QDialog::keyPressEvent(event);

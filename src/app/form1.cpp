@@ -2,7 +2,7 @@
 
 #include "app/sidebarsplitter.h"
 #include "promo/promostrip.h"
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 #include "widgets/dialogfolderwatch.h"
 #include "widgets/errorbox.h"
 #include "widgets/messagefilters.h"

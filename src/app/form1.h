@@ -17,7 +17,6 @@ class DriveSelector;
 class MaskedFileList;
 class PromoStrip;
 class SidebarSplitter;
-class QAction;
 class QDialog;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -52,6 +51,8 @@ public:
 
     // Page display; each throws AppError on failure.
     void ShowPage(const QString &file, qint32 page);
+    // Makes page the current one and shows it.
+    void showAt(const QString &file, qint32 page);
     void WriteDocument(const QString &html);
     void RefreshPage();
     void bNextClick();
@@ -84,7 +85,7 @@ public:
     void openFind();
     void findNextMatch();
     void findPreviousMatch();
-    void findNext(SearchDirection direction);
+    void findMatch(SearchDirection direction);
 
     // Recent books: the context menu's last entry lists them; choosing one opens it at its page.
     void fillRecentMenu();
@@ -119,10 +120,10 @@ private:
     void buildPopupMenu();
     void buildRecentMenu();
     void connectHandlers();
-    void buildFindCommands();
+    void buildFindDialogs();
+    // Runs a command from the event loop, its errors in the error box.
     void runLater(void (Form1::*command)());
-    bool takeFindKey(const FilterMessage &message);
-    void showFoundPage(qint32 page);
+    bool takeCommandKey(const FilterMessage &message);
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;
@@ -159,11 +160,6 @@ private:
     BrowserView *m_ad = nullptr;
     BrowserView *m_wb = nullptr;
     QMenu *m_popupMenu1 = nullptr;
-    QAction *m_n1 = nullptr;
-    QAction *m_n2 = nullptr;
-    QAction *m_n3 = nullptr;
-    QAction *m_n4 = nullptr;
-    QAction *m_n5 = nullptr;
     QMenu *m_recentMenu = nullptr;
     QFileDialog *m_openDialog1 = nullptr;
     QTimer *m_timer1 = nullptr;

@@ -18,43 +18,27 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-
-// Connects a control's signal to a handler that may throw: errors go to the error box.
-template <typename Sender, typename Signal, typename Handler>
-void wire(Sender *sender, Signal signal, Form1 *window, Handler handler,
-          Qt::ConnectionType type = Qt::AutoConnection)
-{
-    QObject::connect(
-        sender, signal, window, [window, handler] { guarded([&] { (window->*handler)(); }); },
-        type);
-}
-
-} // namespace
-
 void Form1::connectHandlers()
 {
-    wire(m_bNext, &QPushButton::clicked, this, &Form1::bNextClick);
-    wire(m_bPrevious, &QPushButton::clicked, this, &Form1::bPreviousClick);
-    wire(m_button3, &QPushButton::clicked, this, &Form1::Button3Click);
-    wire(m_button4, &QPushButton::clicked, this, &Form1::Button4Click);
-    wire(m_toolButton1, &QToolButton::clicked, this, &Form1::ToolButton1Click);
-    wire(m_toolButton2, &QToolButton::clicked, this, &Form1::ToolButton2Click);
-    wire(m_toolButton3, &QToolButton::clicked, this, &Form1::ToolButton3Click);
-    wire(m_toolButton5, &QToolButton::clicked, this, &Form1::ToolButton5Click);
-    wire(m_toolButton6, &QToolButton::clicked, this, &Form1::ToolButton6Click);
-    // Menu commands run once the menu and the filter that opened it have returned.
-    wire(m_n1, &QAction::triggered, this, &Form1::N1Click, Qt::QueuedConnection);
-    wire(m_n2, &QAction::triggered, this, &Form1::N2Click, Qt::QueuedConnection);
-    wire(m_n3, &QAction::triggered, this, &Form1::N3Click, Qt::QueuedConnection);
-    wire(m_n4, &QAction::triggered, this, &Form1::N4Click, Qt::QueuedConnection);
-    wire(m_n5, &QAction::triggered, this, &Form1::N5Click, Qt::QueuedConnection);
-    wire(m_fileListBox1, &MaskedFileList::doubleClicked, this, &Form1::FileListBox1DblClick);
-    connect(m_fileListBox1, &MaskedFileList::characterTyped, this,
-            [this](QChar key) { guarded([&] { FileListBox1KeyPress(key); }); });
-    m_directoryListBox1->setDoubleClickHandler(
-        [this] { return guarded([this] { DirectoryListBox1DblClick(); }); });
-    wire(m_timer1, &QTimer::timeout, this, &Form1::Timer1Timer);
+    connectGuarded(m_bNext, &QPushButton::clicked, this, &Form1::bNextClick);
+    connectGuarded(m_bPrevious, &QPushButton::clicked, this, &Form1::bPreviousClick);
+    connectGuarded(m_button3, &QPushButton::clicked, this, &Form1::Button3Click);
+    connectGuarded(m_button4, &QPushButton::clicked, this, &Form1::Button4Click);
+    connectGuarded(m_toolButton1, &QToolButton::clicked, this, &Form1::ToolButton1Click);
+    connectGuarded(m_toolButton2, &QToolButton::clicked, this, &Form1::ToolButton2Click);
+    connectGuarded(m_toolButton3, &QToolButton::clicked, this, &Form1::ToolButton3Click);
+    connectGuarded(m_toolButton5, &QToolButton::clicked, this, &Form1::ToolButton5Click);
+    connectGuarded(m_toolButton6, &QToolButton::clicked, this, &Form1::ToolButton6Click);
+    connectGuarded(m_fileListBox1, &MaskedFileList::doubleClicked, this,
+                   &Form1::FileListBox1DblClick);
+    connectGuarded(m_fileListBox1, &MaskedFileList::characterTyped, this,
+                   &Form1::FileListBox1KeyPress);
+    // The list runs its handler guarded; one that fails keeps the directory.
+    m_directoryListBox1->setDoubleClickHandler([this] {
+        DirectoryListBox1DblClick();
+        return true;
+    });
+    connectGuarded(m_timer1, &QTimer::timeout, this, &Form1::Timer1Timer);
 }
 
 void Form1::ToolButton2Click()
@@ -68,8 +52,7 @@ void Form1::ToolButton2Click()
     const QStringList chosen = m_openDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    m_state.CurrentPage = 1;
-    ShowPage(chosen.first(), 1);
+    showAt(chosen.first(), 1);
 }
 
 void Form1::ToolButton3Click()
@@ -141,7 +124,7 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
         handled = true;
         return;
     }
-    if (takeFindKey(message)) {
+    if (takeCommandKey(message)) {
         handled = true;
         return;
     }

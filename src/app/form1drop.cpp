@@ -52,6 +52,5 @@ void Form1::dropEvent(QDropEvent *event)
 
 void Form1::openDroppedFile(const QString &file)
 {
-    m_state.CurrentPage = 1;
-    ShowPage(file, 1);
+    showAt(file, 1);
 }

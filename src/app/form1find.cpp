@@ -6,15 +6,12 @@
 #include "pages/textscan.h"
 #include "widgets/browserview.h"
 #include "widgets/errorbox.h"
-#include "widgets/messagefilters.h"
 
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QTimer>
 
 // Going to a page, the chapter list and the search: commands beside the page turns that
-// show their page through CurrentPage and ShowPage like any other display.
+// show their page through showAt like any other display.
 
 namespace {
 
@@ -42,63 +39,13 @@ private:
 
 } // namespace
 
-void Form1::buildFindCommands()
+void Form1::buildFindDialogs()
 {
     m_gotoDialog = new GotoDialog(this);
     m_chapterDialog = new ChapterDialog(this);
-    m_findDialog = new FindDialog(
-        this, [this](SearchDirection direction) { guarded([&] { findNext(direction); }); });
-    m_popupMenu1->addSeparator();
-    const auto entry = [this](const char *name, const QString &caption, auto handler) {
-        QAction *action = m_popupMenu1->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        // Menu commands run once the menu and the filter that opened it have returned.
-        connect(
-            action, &QAction::triggered, this, [this, handler] { runLater(handler); },
-            Qt::QueuedConnection);
-    };
-    // The shortcut stands after a tab as text only: the filter takes the keys.
-    entry("GotoPage", QStringLiteral("跳转到页(&G)...\tCtrl+G"), &Form1::gotoPage);
-    entry("Chapters", QStringLiteral("章节目录(&T)...\tCtrl+T"), &Form1::showChapters);
-    entry("Find", QStringLiteral("查找(&F)...\tCtrl+F"), &Form1::openFind);
-    entry("FindNext", QStringLiteral("查找下一个(&N)\tF3"), &Form1::findNextMatch);
-    entry("FindPrevious", QStringLiteral("查找上一个(&P)\tShift+F3"), &Form1::findPreviousMatch);
+    m_findDialog = new FindDialog(this);
+    connectGuarded(m_findDialog, &FindDialog::findRequested, this, &Form1::findMatch);
     new DoubleClickWatch(m_lPage, [this] { runLater(&Form1::gotoPage); });
-}
-
-void Form1::runLater(void (Form1::*command)())
-{
-    QTimer::singleShot(0, this, [this, command] { guarded([&] { (this->*command)(); }); });
-}
-
-bool Form1::takeFindKey(const FilterMessage &message)
-{
-    if (message.event->type() != QEvent::KeyPress || isSystemKey(message.event) ||
-        !message.target || message.target->window() != this)
-        return false;
-    const auto *key = static_cast<const QKeyEvent *>(message.event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    void (Form1::*command)() = nullptr;
-    if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_G)
-        command = &Form1::gotoPage;
-    else if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_T)
-        command = &Form1::showChapters;
-    else if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_F)
-        command = &Form1::openFind;
-    else if (modifiers == Qt::NoModifier && key->key() == Qt::Key_F3)
-        command = &Form1::findNextMatch;
-    else if (modifiers == Qt::ShiftModifier && key->key() == Qt::Key_F3)
-        command = &Form1::findPreviousMatch;
-    if (!command)
-        return false;
-    runLater(command);
-    return true;
-}
-
-void Form1::showFoundPage(qint32 page)
-{
-    m_state.CurrentPage = page;
-    ShowPage(m_state.CurrentFile, page);
 }
 
 void Form1::gotoPage()
@@ -106,7 +53,7 @@ void Form1::gotoPage()
     if (m_state.CurrentFile.isEmpty())
         return;
     if (const qint32 page = m_gotoDialog->ask(m_state.CurrentPage, m_state.PageCount))
-        showFoundPage(page);
+        showAt(m_state.CurrentFile, page);
 }
 
 void Form1::showChapters()
@@ -117,25 +64,25 @@ void Form1::showChapters()
     const qint64 pageStart =
         qint64(qMax(m_state.CurrentPage, 1) - 1) * pageUnits(m_state.WordsPerPage);
     if (const qint32 page = m_chapterDialog->ask(chapters, chapterAt(chapters, pageStart)))
-        showFoundPage(page);
+        showAt(m_state.CurrentFile, page);
 }
 
 void Form1::openFind()
 {
-    m_findDialog->showBar();
+    m_findDialog->showWithQuerySelected();
 }
 
 void Form1::findNextMatch()
 {
-    findNext(SearchDirection::Forward);
+    findMatch(SearchDirection::Forward);
 }
 
 void Form1::findPreviousMatch()
 {
-    findNext(SearchDirection::Backward);
+    findMatch(SearchDirection::Backward);
 }
 
-void Form1::findNext(SearchDirection direction)
+void Form1::findMatch(SearchDirection direction)
 {
     const QString query = m_findDialog->query();
     if (query.isEmpty() || m_state.CurrentFile.isEmpty()) {
@@ -164,7 +111,7 @@ void Form1::findNext(SearchDirection direction)
     else
         m_findDialog->setStatus(QStringLiteral("已查找到开头，从文末继续"));
     const QString file = m_state.CurrentFile;
-    showFoundPage(hit.page);
+    showAt(file, hit.page);
     m_wb->selectText(hit.shownStart, hit.shownStart + hit.length);
     m_lastMatch = {true, file, query, hit.page, hit.start, hit.length};
 }

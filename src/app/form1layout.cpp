@@ -2,7 +2,7 @@
 #include "app/form1.h"
 #include "app/sidebarsplitter.h"
 #include "app/toolbarpictures.h"
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 #include "widgets/browserview.h"
 #include "widgets/dialogframe.h"
 #include "widgets/directorylist.h"
@@ -14,7 +14,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -210,25 +209,6 @@ QWidget *Form1::buildBottomBar()
     bar->anchorToDocked(m_lPage, 193);
     setStatusText(officialSiteCaption(m_vendorUrl));
     return bar;
-}
-
-void Form1::buildPopupMenu()
-{
-    m_popupMenu1 = new QMenu(this);
-    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto entry = [this](const char *name, const QString &caption) {
-        QAction *action = m_popupMenu1->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-    m_n1 = entry("N1", QStringLiteral("侧 边 栏(&L)"));
-    m_n2 = entry("N2", QStringLiteral("打开文件(&O)"));
-    m_n3 = entry("N3", QStringLiteral("系统设置(&S)"));
-    m_n4 = entry("N4", QStringLiteral("关于Kavrin(&A)"));
-    m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N6"));
-    m_n5 = entry("N5", QStringLiteral("退出系统(&Q)"));
-    buildFindCommands();
-    buildRecentMenu();
 }
 
 void Form1::setStatusText(const QString &text)

@@ -23,6 +23,12 @@ void Form1::ShowPage(const QString &file, qint32 page)
     WriteDocument(composeDocument(m_settings, text.text));
 }
 
+void Form1::showAt(const QString &file, qint32 page)
+{
+    m_state.CurrentPage = page;
+    ShowPage(file, page);
+}
+
 void Form1::WriteDocument(const QString &html)
 {
     m_wb->writePage(html);
@@ -35,16 +41,12 @@ void Form1::RefreshPage()
 
 void Form1::bNextClick()
 {
-    if (m_state.CurrentPage < m_state.PageCount) {
-        ++m_state.CurrentPage;
-        ShowPage(m_state.CurrentFile, m_state.CurrentPage);
-    }
+    if (m_state.CurrentPage < m_state.PageCount)
+        showAt(m_state.CurrentFile, m_state.CurrentPage + 1);
 }
 
 void Form1::bPreviousClick()
 {
-    if (m_state.CurrentPage > 1) {
-        --m_state.CurrentPage;
-        ShowPage(m_state.CurrentFile, m_state.CurrentPage);
-    }
+    if (m_state.CurrentPage > 1)
+        showAt(m_state.CurrentFile, m_state.CurrentPage - 1);
 }

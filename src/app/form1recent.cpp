@@ -26,8 +26,7 @@ void Form1::buildRecentMenu()
     m_recentMenu = m_popupMenu1->addMenu(QStringLiteral("最近阅读"));
     m_recentMenu->setObjectName(QStringLiteral("RecentMenu"));
     m_recentMenu->setToolTipsVisible(true);
-    connect(m_popupMenu1, &QMenu::aboutToShow, this,
-            [this] { guarded([this] { fillRecentMenu(); }); });
+    connectGuarded(m_popupMenu1, &QMenu::aboutToShow, this, &Form1::fillRecentMenu);
 }
 
 void Form1::fillRecentMenu()
@@ -37,9 +36,9 @@ void Form1::fillRecentMenu()
     for (const RecentBook &book : books) {
         QAction *action = m_recentMenu->addAction(recentCaption(book));
         action->setToolTip(book.file);
-        connect(
-            action, &QAction::triggered, this,
-            [this, book] { guarded([&] { openRecentBook(book); }); }, Qt::QueuedConnection);
+        connectGuarded(
+            action, &QAction::triggered, this, [this, book] { openRecentBook(book); },
+            Qt::QueuedConnection);
     }
     m_recentMenu->menuAction()->setEnabled(!books.isEmpty());
 }
@@ -51,6 +50,5 @@ void Form1::openRecentBook(const RecentBook &book)
         forgetRecentBook(config, book.file);
         throw AppError(QStringLiteral("文件已不存在，已从最近阅读中移除：") + book.file);
     }
-    m_state.CurrentPage = book.page;
-    ShowPage(book.file, book.page);
+    showAt(book.file, book.page);
 }

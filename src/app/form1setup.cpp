@@ -64,8 +64,7 @@ bool Form1::openStartFile()
     const QString file = std::exchange(m_startFile, QString());
     if (!guarded([&] { requireReadableFile(file); }))
         return false;
-    m_state.CurrentPage = 1;
-    ShowPage(file, 1);
+    showAt(file, 1);
     return true;
 }
 
@@ -74,11 +73,9 @@ void Form1::reopenLastFile(const ConfigFile &config)
     const QString file = readKey(config, ConfigKeys::File);
     const QString aboutText = m_appDir + QStringLiteral("About.txt");
     if (!file.isEmpty() && namesExistingFile(file)) {
-        m_state.CurrentPage = toWholeNumber(readKey(config, ConfigKeys::Page));
-        ShowPage(file, m_state.CurrentPage);
+        showAt(file, toWholeNumber(readKey(config, ConfigKeys::Page)));
     } else if (namesExistingFile(aboutText)) {
-        m_state.CurrentPage = 1;
-        ShowPage(aboutText, 1);
+        showAt(aboutText, 1);
     }
 }
 

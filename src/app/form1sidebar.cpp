@@ -13,8 +13,7 @@ void Form1::FileListBox1DblClick()
     const QString name = m_fileListBox1->selectedName();
     if (name.isEmpty())
         return;
-    m_state.CurrentPage = 1;
-    ShowPage(joinPath(m_fileListBox1->directory(), name), 1);
+    showAt(joinPath(m_fileListBox1->directory(), name), 1);
 }
 
 void Form1::FileListBox1KeyPress(QChar key)

@@ -95,12 +95,9 @@ Form2::Form2(QString appDir, std::function<void()> rerunSetup, std::function<voi
     buildControls();
     fixSizeAndCentre(this, ClientSize);
 
-    connect(m_button1, &QPushButton::clicked, this,
-            [this] { guarded([this] { Button1Click(); }); });
-    connect(m_button2, &QPushButton::clicked, this,
-            [this] { guarded([this] { Button2Click(); }); });
-    connect(m_button3, &QPushButton::clicked, this,
-            [this] { guarded([this] { Button3Click(); }); });
+    connectGuarded(m_button1, &QPushButton::clicked, this, &Form2::Button1Click);
+    connectGuarded(m_button2, &QPushButton::clicked, this, &Form2::Button2Click);
+    connectGuarded(m_button3, &QPushButton::clicked, this, &Form2::Button3Click);
     m_edit1->installEventFilter(this);
 }
 

@@ -4,7 +4,7 @@
 #include "base/apperror.h"
 #include "base/filesystem.h"
 #include "promo/form3.h"
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 #include "widgets/application.h"
 #include "widgets/translations.h"
 

@@ -1,6 +1,6 @@
 #include "promo/form3.h"
 
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 #include "widgets/browserview.h"
 #include "widgets/dialogframe.h"
 #include "widgets/errorbox.h"

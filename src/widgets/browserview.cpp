@@ -1,8 +1,8 @@
 #include "widgets/browserview.h"
 
 #include "widgets/errorbox.h"
+#include "widgets/networkpage.h"
 #include "widgets/rendererguard.h"
-#include "widgets/vendorpage.h"
 
 #include <QChildEvent>
 #include <QTimer>
@@ -162,7 +162,7 @@ QWebEngineView *newChineseView(QWidget *parent, BrowserView::Source source)
     chooseEngineLanguage();
     auto *view = new QWebEngineView(parent);
     if (source == BrowserView::Source::Network) {
-        view->setPage(new VendorPage(view));
+        view->setPage(new NetworkPage(view));
         new RendererGuard(view->page());
     }
     useChineseFonts(view->settings());
@@ -187,64 +187,63 @@ BrowserView::BrowserView(QString appDir, QWidget *parent, Source source)
     m_view->settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     m_view->setAcceptDrops(false);
     m_view->installEventFilter(this);
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
-    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        // The load that a dead renderer broke off ends before the blank one starts.
-        if (m_recovery == Recovery::Queued) {
-            Q_EMIT loadFinished(ok);
-            return;
-        }
-        m_recovery = Recovery::None;
-        m_loading = false;
-        if (m_hasPendingPage) {
-            m_hasPendingPage = false;
-            writeNow(std::exchange(m_pendingPage, QString()));
-            if (!m_pendingSelection.isEmpty())
-                m_view->page()->runJavaScript(std::exchange(m_pendingSelection, QString()));
-        }
-        Q_EMIT loadFinished(ok);
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] {
+        if (m_state == State::Ready)
+            m_state = State::Loading;
     });
+    connect(m_view, &QWebEngineView::loadFinished, this, &BrowserView::finishLoad);
     connect(m_view, &QWebEngineView::renderProcessTerminated, this, &BrowserView::rendererEnded);
 }
 
 void BrowserView::Navigate(const QString &url)
 {
-    m_hasPendingPage = false;
-    m_pendingPage.clear();
-    m_recovery = Recovery::None;
-    m_rendererLost = false;
-    m_loading = true;
+    m_held.reset();
+    m_state = State::Loading;
     if (url == QLatin1String("about:blank"))
         m_view->setHtml(QString(), QUrl::fromLocalFile(m_appDir));
     else
         m_view->load(QUrl(url));
 }
 
+// Held pages are written once a document is in place: a dead renderer first loads a blank
+// one again.
 void BrowserView::writePage(const QString &html)
 {
-    m_pendingSelection.clear();
-    if (holdWhileRendererIsDown(html))
-        return;
-    if (m_loading) {
-        hold(html);
+    if (m_state == State::Ready) {
+        writeNow(html);
         return;
     }
-    writeNow(html);
+    m_held = HeldPage{html, {}};
+    if (m_state == State::RendererLost) {
+        m_state = State::RecoveryQueued;
+        recoverRenderer();
+    }
 }
 
 void BrowserView::selectText(qint64 from, qint64 to)
 {
     const QString script = QString::fromLatin1(SelectScript).arg(from).arg(to);
-    if (m_hasPendingPage)
-        m_pendingSelection = script;
+    if (m_held)
+        m_held->selectScript = script;
     else
         m_view->page()->runJavaScript(script);
 }
 
-void BrowserView::hold(const QString &html)
+void BrowserView::finishLoad(bool ok)
 {
-    m_pendingPage = html;
-    m_hasPendingPage = true;
+    // The load that a dead renderer broke off ends before the blank one starts.
+    if (m_state == State::RecoveryQueued) {
+        Q_EMIT loadFinished(ok);
+        return;
+    }
+    if (m_state != State::RendererLost)
+        m_state = State::Ready;
+    if (const std::optional<HeldPage> held = std::exchange(m_held, std::nullopt)) {
+        writeNow(held->html);
+        if (!held->selectScript.isEmpty())
+            m_view->page()->runJavaScript(held->selectScript);
+    }
+    Q_EMIT loadFinished(ok);
 }
 
 void BrowserView::writeNow(const QString &html)
@@ -276,19 +275,16 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
 // a renderer that dies again at once stays dead until the next page asks for one.
 void BrowserView::rendererEnded()
 {
-    if (m_recovery == Recovery::None) {
-        m_recovery = Recovery::Queued;
+    if (m_state == State::RecoveryQueued)
+        return;
+    if (m_state != State::Recovering) {
+        m_state = State::RecoveryQueued;
         QMetaObject::invokeMethod(this, &BrowserView::recoverRenderer, Qt::QueuedConnection);
         return;
     }
-    if (m_recovery == Recovery::Queued)
+    m_state = State::RendererLost;
+    if (!std::exchange(m_held, std::nullopt))
         return;
-    m_recovery = Recovery::None;
-    m_rendererLost = true;
-    m_loading = false;
-    if (!std::exchange(m_hasPendingPage, false))
-        return;
-    m_pendingPage.clear();
     // Told from the event loop: a modal box must not run inside the engine's own callback.
     QTimer::singleShot(0, this, [] {
         guarded([] { throw AppError(QStringLiteral("页面无法显示：浏览器的渲染进程已退出")); });
@@ -297,24 +293,10 @@ void BrowserView::rendererEnded()
 
 void BrowserView::recoverRenderer()
 {
-    if (m_recovery != Recovery::Queued)
+    if (m_state != State::RecoveryQueued)
         return;
-    m_recovery = Recovery::Loading;
-    m_loading = true;
+    m_state = State::Recovering;
     m_view->setHtml(QString(), QUrl::fromLocalFile(m_appDir));
-}
-
-// Held pages are written once the blank document has loaded again.
-bool BrowserView::holdWhileRendererIsDown(const QString &html)
-{
-    if (m_recovery == Recovery::None && !m_rendererLost)
-        return false;
-    hold(html);
-    if (std::exchange(m_rendererLost, false)) {
-        m_recovery = Recovery::Queued;
-        recoverRenderer();
-    }
-    return true;
 }
 
 void BrowserView::endPressKeptFromPage()

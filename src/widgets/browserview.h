@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QWebEngineView;
 
@@ -56,25 +57,29 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Recovery
+    enum class State
     {
-        None,
-        Queued,
-        Loading
+        Ready,          // a document is in place to write into
+        Loading,        // a navigation or a written page is loading
+        RecoveryQueued, // the renderer died; a blank document is to be loaded again
+        Recovering,     // that blank document is loading
+        RendererLost    // the renderer died again while recovering; the next page tries anew
+    };
+
+    // A page to write once a document is in place, and the selection to make in it.
+    struct HeldPage
+    {
+        QString html;
+        QString selectScript;
     };
 
     void writeNow(const QString &html);
     void rendererEnded();
     void recoverRenderer();
-    [[nodiscard]] bool holdWhileRendererIsDown(const QString &html);
-    void hold(const QString &html);
+    void finishLoad(bool ok);
 
     QString m_appDir;
     QWebEngineView *m_view;
-    bool m_loading = false;
-    QString m_pendingPage;
-    bool m_hasPendingPage = false;
-    Recovery m_recovery = Recovery::None;
-    bool m_rendererLost = false;
-    QString m_pendingSelection;
+    State m_state = State::Ready;
+    std::optional<HeldPage> m_held;
 };

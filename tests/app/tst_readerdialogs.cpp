@@ -1,6 +1,6 @@
 #include "app/form2.h"
 #include "promo/form3.h"
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 #include "readerfixture.h"
 #include "support/errorboxes.h"
 #include "support/modaldialogs.h"

@@ -1,5 +1,5 @@
 #include "promo/form3.h"
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 #include "support/httpserver.h"
 #include "support/testmain.h"
 #include "support/webview.h"

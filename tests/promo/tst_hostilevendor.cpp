@@ -1,6 +1,6 @@
 #include "promo/form3.h"
 #include "promo/promostrip.h"
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 #include "support/errorboxes.h"
 #include "support/httpserver.h"
 #include "support/rendererwatch.h"

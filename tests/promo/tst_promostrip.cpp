@@ -1,5 +1,5 @@
 #include "promo/promostrip.h"
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 #include "support/errorboxes.h"
 #include "support/httpserver.h"
 #include "support/webview.h"

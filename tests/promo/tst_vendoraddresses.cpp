@@ -1,4 +1,4 @@
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 
 #include <QTest>
 #include <QUrl>
@@ -7,7 +7,7 @@
 using PageOf = std::function<QString(const QString &)>;
 Q_DECLARE_METATYPE(PageOf)
 
-class TestVendorPages final : public QObject
+class TestVendorAddresses final : public QObject
 {
     Q_OBJECT
 
@@ -64,5 +64,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVendorPages)
-#include "tst_vendorpages.moc"
+QTEST_GUILESS_MAIN(TestVendorAddresses)
+#include "tst_vendoraddresses.moc"

@@ -4,7 +4,7 @@
 
 // A page served over the network, which anyone on the way may answer for: its script dialogs
 // raise no box and return at once, as if the user had dismissed them.
-class VendorPage final : public QWebEnginePage
+class NetworkPage final : public QWebEnginePage
 {
     Q_OBJECT
 

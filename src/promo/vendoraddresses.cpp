@@ -1,4 +1,4 @@
-#include "promo/vendorpages.h"
+#include "promo/vendoraddresses.h"
 
 namespace {
 
