@@ -49,18 +49,49 @@ QString escapedForHtml(const QString &text)
     return escaped;
 }
 
+// A setting's text as data inside a CSS declaration's value: nothing that could end the
+// value, the rule or the style element (";", braces, quotes, a backslash escape, a comment,
+// "<" or ">") is kept.
+QString cssValue(const QString &value)
+{
+    QString kept;
+    for (const QChar character : value) {
+        const char16_t unit = character.unicode();
+        if (unit < 0x20 || unit == 0x7F || QStringView(u";{}\"'\\<>").contains(character))
+            continue;
+        if (unit == u'*' && kept.endsWith(u'/'))
+            continue;
+        kept += character;
+    }
+    return kept;
+}
+
+// A setting's text as data inside a script's argument list: what is left can name or add
+// numbers but cannot call, assign, end the argument or end the script element.
+QString scriptValue(const QString &value)
+{
+    QString kept;
+    for (const QChar character : value) {
+        const char16_t unit = character.unicode();
+        if ((unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'z') ||
+            (unit >= u'A' && unit <= u'Z') || QStringView(u"._$ +-").contains(character))
+            kept += character;
+    }
+    return kept;
+}
+
 } // namespace
 
 QString composeDocument(const RenderSettings &settings, const QString &pageText)
 {
-    const std::pair<QLatin1String, const QString &> replacements[] = {
-        {QLatin1String("{color}"), settings.TextColor},
-        {QLatin1String("{Background-Color}"), settings.BackgroundColor},
-        {QLatin1String("{background-image}"), settings.BackgroundImageCss},
-        {QLatin1String("{line-height}"), settings.LineHeight},
-        {QLatin1String("{font-size}"), settings.FontSize},
-        {QLatin1String("{scrollwindow}"), settings.ScrollTime},
-        {QLatin1String("{width}"), settings.PageWidth},
+    const std::pair<QLatin1String, QString> replacements[] = {
+        {QLatin1String("{color}"), cssValue(settings.TextColor)},
+        {QLatin1String("{Background-Color}"), cssValue(settings.BackgroundColor)},
+        {QLatin1String("{background-image}"), cssValue(settings.BackgroundImageCss)},
+        {QLatin1String("{line-height}"), cssValue(settings.LineHeight)},
+        {QLatin1String("{font-size}"), cssValue(settings.FontSize)},
+        {QLatin1String("{scrollwindow}"), scriptValue(settings.ScrollTime)},
+        {QLatin1String("{width}"), cssValue(settings.PageWidth)},
     };
     QString document = PageTemplate;
     for (const auto &[placeholder, value] : replacements)

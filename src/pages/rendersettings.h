@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The seven texts of the page's style, substituted unchecked into the page template.
+// The seven texts of the page's style, substituted into the page template as data.
 struct RenderSettings
 {
     QString TextColor;

@@ -1,10 +1,12 @@
 #include "widgets/browserview.h"
 
 #include "widgets/errorbox.h"
+#include "widgets/localfileguard.h"
 #include "widgets/networkpage.h"
 #include "widgets/rendererguard.h"
 
 #include <QChildEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -181,6 +183,7 @@ BrowserView::BrowserView(QString appDir, QWidget *parent, Source source)
     // The engine's own context menu must never show; the program's filters decide instead.
     m_view->setContextMenuPolicy(Qt::PreventContextMenu);
     m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    m_view->page()->setUrlRequestInterceptor(new LocalFileGuard(m_view->page()));
     // Nothing shows a page's icon, so asking the server for one is a request of no use.
     m_view->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     // Drops belong to the window around the view, and the engine never navigates to one.
@@ -198,6 +201,7 @@ BrowserView::BrowserView(QString appDir, QWidget *parent, Source source)
 void BrowserView::Navigate(const QString &url)
 {
     m_held.reset();
+    m_shownPage.clear();
     m_state = State::Loading;
     if (url == QLatin1String("about:blank"))
         m_view->setHtml(QString(), QUrl::fromLocalFile(m_appDir));
@@ -209,7 +213,8 @@ void BrowserView::Navigate(const QString &url)
 // one again.
 void BrowserView::writePage(const QString &html)
 {
-    if (m_state == State::Ready) {
+    if (m_state == State::Ready || m_state == State::Restoring) {
+        m_state = State::Ready;
         writeNow(html);
         return;
     }
@@ -236,9 +241,17 @@ void BrowserView::finishLoad(bool ok)
         Q_EMIT loadFinished(ok);
         return;
     }
+    const bool recovered = m_state == State::Recovering;
     if (m_state != State::RendererLost)
         m_state = State::Ready;
-    if (const std::optional<HeldPage> held = std::exchange(m_held, std::nullopt)) {
+    if (recovered && !m_held && !m_shownPage.isEmpty()) {
+        // A page that kills each renderer it is written into is not written again and again.
+        m_state = State::Restoring;
+        writeNow(m_shownPage, [view = QPointer<BrowserView>(this)] {
+            if (view && view->m_state == State::Restoring)
+                view->m_state = State::Ready;
+        });
+    } else if (const std::optional<HeldPage> held = std::exchange(m_held, std::nullopt)) {
         writeNow(held->html);
         if (!held->selectScript.isEmpty())
             m_view->page()->runJavaScript(held->selectScript);
@@ -246,9 +259,14 @@ void BrowserView::finishLoad(bool ok)
     Q_EMIT loadFinished(ok);
 }
 
-void BrowserView::writeNow(const QString &html)
+void BrowserView::writeNow(const QString &html, const std::function<void()> &written)
 {
-    m_view->page()->runJavaScript(writeScript(html));
+    m_shownPage = html;
+    if (written)
+        m_view->page()->runJavaScript(writeScript(html),
+                                      [written](const QVariant &) { written(); });
+    else
+        m_view->page()->runJavaScript(writeScript(html));
 }
 
 void BrowserView::readBodyMarkup(std::function<void(const QString &)> answer)
@@ -271,12 +289,17 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// A dead renderer leaves no document to write into, so the view takes a blank one again, once:
-// a renderer that dies again at once stays dead until the next page asks for one.
+// A dead renderer leaves no document to write into, so the view takes a blank one again, once,
+// and shows its page in it again: a renderer that dies again at once, or while that page is
+// written, stays dead until the next page asks for one.
 void BrowserView::rendererEnded()
 {
     if (m_state == State::RecoveryQueued)
         return;
+    if (m_state == State::Restoring) {
+        m_state = State::RendererLost;
+        return;
+    }
     if (m_state != State::Recovering) {
         m_state = State::RecoveryQueued;
         QMetaObject::invokeMethod(this, &BrowserView::recoverRenderer, Qt::QueuedConnection);

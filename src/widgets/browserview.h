@@ -63,6 +63,7 @@ private:
         Loading,        // a navigation or a written page is loading
         RecoveryQueued, // the renderer died; a blank document is to be loaded again
         Recovering,     // that blank document is loading
+        Restoring,      // the page shown before the renderer died is being written again
         RendererLost    // the renderer died again while recovering; the next page tries anew
     };
 
@@ -73,7 +74,7 @@ private:
         QString selectScript;
     };
 
-    void writeNow(const QString &html);
+    void writeNow(const QString &html, const std::function<void()> &written = {});
     void rendererEnded();
     void recoverRenderer();
     void finishLoad(bool ok);
@@ -82,4 +83,5 @@ private:
     QWebEngineView *m_view;
     State m_state = State::Ready;
     std::optional<HeldPage> m_held;
+    QString m_shownPage;
 };

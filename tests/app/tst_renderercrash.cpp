@@ -87,6 +87,30 @@ private Q_SLOTS:
         QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'|')));
     }
 
+    void theShownPageComesBackByItselfAfterTheRendererDied_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("killed") << int(SIGKILL);
+        QTest::newRow("crashed") << int(SIGSEGV);
+    }
+
+    void theShownPageComesBackByItselfAfterTheRendererDied()
+    {
+        QFETCH(int, signal);
+        ErrorBoxWatcher boxes;
+        Form1 &window = m_reader->window();
+        window.bNextClick();
+        QVERIFY(showsPage(2));
+        RendererWatch renderers(page());
+        QCOMPARE(::kill(pid_t(renderers.first()), signal), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(renderers.started(), size_t(1), 20000);
+
+        QVERIFY(showsPage(2));
+        QCOMPARE(statusOf(window), QStringLiteral("当前是第 2 页（共6页）"));
+        QCOMPARE(renderers.started(), size_t(1));
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+    }
+
     void aPageThatCannotBeWrittenIsReported()
     {
         ErrorBoxWatcher boxes;

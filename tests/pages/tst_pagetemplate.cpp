@@ -1,6 +1,7 @@
 #include "pages/pagetemplate.h"
 
 #include <QTest>
+#include <array>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +13,13 @@ RenderSettings defaults()
     return {u"#000000"_s, u"#e5eaef"_s, u"background-image:url(file:///app/BGImage/)"_s,
             u"200%"_s,    u"14px"_s,    u"30"_s,
             u"600px"_s};
+}
+
+std::array<QString *, 7> fieldsOf(RenderSettings &settings)
+{
+    return {&settings.TextColor,  &settings.BackgroundColor, &settings.BackgroundImageCss,
+            &settings.LineHeight, &settings.FontSize,        &settings.ScrollTime,
+            &settings.PageWidth};
 }
 
 const QStringList kPlaceholders = {u"{color}"_s,
@@ -86,15 +94,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("a later placeholder takes the later value")
-            << 0 << u"{width}"_s << u"body {color: 600px;"_s;
-        QTest::newRow("an earlier placeholder stays") << 6 << u"{color}"_s << u"width:{color};"_s;
-        QTest::newRow("a value is not searched for its own placeholder")
-            << 0 << u"{color}{color}"_s << u"body {color: {color}{color};"_s;
-        QTest::newRow("placeholders match with regard to case")
-            << 3 << u"{Color}{WIDTH}"_s << u"line-height: {Color}{WIDTH};"_s;
-        QTest::newRow("a setting holding {TXT} receives the page too")
-            << 4 << u"{TXT}"_s << u"font-size: <pre>p</pre>;"_s;
+        QTest::newRow("a placeholder in a setting is data: its braces go")
+            << 0 << u"{width}"_s << u"body {color: width;"_s;
+        QTest::newRow("a setting holding {TXT} does not receive the page")
+            << 4 << u"{TXT}"_s << u"font-size: TXT;"_s;
+        QTest::newRow("a colour function keeps its brackets and commas")
+            << 0 << u"rgb(1, 2, 3)"_s << u"body {color: rgb(1, 2, 3);"_s;
+        QTest::newRow("a script in a colour loses what would end the style")
+            << 0 << u"#000;}</style><script>alert(1)</script><style>"_s
+            << u"body {color: #000/stylescriptalert(1)/scriptstyle;"_s;
+        QTest::newRow("a comment cannot swallow the declarations after it")
+            << 3 << u"1/*"_s << u"line-height: 1/;"_s;
+        QTest::newRow("a plain interval passes unchanged")
+            << 5 << u"30"_s << u"scrollwindow ()\",30);"_s;
+        QTest::newRow("an interval cannot call or end the script")
+            << 5 << u"30);alert('x');</script>("_s << u"scrollwindow ()\",30alertxscript);"_s;
         QTest::newRow("a percent sign passes unchanged")
             << 3 << u"%1%2"_s << u"line-height: %1%2;"_s;
     }
@@ -104,14 +118,42 @@ private Q_SLOTS:
         QFETCH(int, field);
         QFETCH(QString, value);
         RenderSettings settings = defaults();
-        QString *const fields[] = {&settings.TextColor,          &settings.BackgroundColor,
-                                   &settings.BackgroundImageCss, &settings.LineHeight,
-                                   &settings.FontSize,           &settings.ScrollTime,
-                                   &settings.PageWidth};
-        *fields[field] = value;
+        *fieldsOf(settings)[field] = value;
         const QString document = composeDocument(settings, u"p"_s);
         QFETCH(QString, expected);
         QVERIFY2(document.contains(expected), qPrintable(document.left(400)));
+    }
+
+    // Whatever a setting holds, the page keeps the template's structure: the characters that
+    // open and close its elements, rules, declarations and script calls stand where they stood.
+    void aSettingCannotChangeThePagesStructure_data()
+    {
+        QTest::addColumn<int>("field");
+        const char *const names[] = {"Color",      "Background-Color", "background picture",
+                                     "LineHeight", "Font-Size",        "ScrollTime",
+                                     "Width"};
+        for (int field = 0; field < 7; ++field)
+            QTest::newRow(names[field]) << field;
+    }
+
+    void aSettingCannotChangeThePagesStructure()
+    {
+        QFETCH(int, field);
+        const QString hostile =
+            u"x;}{\"'\\<>/**/\n\r(),=`</style><script>top.x=1</script></pre>{TXT}{color}"_s;
+        RenderSettings settings = defaults();
+        *fieldsOf(settings)[field] = hostile;
+        RenderSettings empty = defaults();
+        *fieldsOf(empty)[field] = QString();
+        const QString document = composeDocument(settings, u"p"_s);
+        const QString plain = composeDocument(empty, u"p"_s);
+        // Brackets and commas belong to CSS values (rgb()) but never to the interval.
+        const QString structural = field == 5 ? u";{}\"'<>/*\\=`(),"_s : u";{}\"'<>*\\"_s;
+        for (const QChar character : structural)
+            QVERIFY2(document.count(character) == plain.count(character),
+                     qPrintable(QString(character) + u" in "_s + document.left(500)));
+        QVERIFY(!document.contains(u"<script>top"_s));
+        QCOMPARE(document.count(u"<pre>"_s), 1);
     }
 
     void status_data()

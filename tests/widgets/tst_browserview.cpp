@@ -3,11 +3,16 @@
 #include "support/webview.h"
 #include "widgets/browserview.h"
 
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -230,6 +235,53 @@ private Q_SLOTS:
                                           "return !!p && p.complete && p.naturalWidth;})()"),
                            8),
                  QVariant(8));
+    }
+
+    // The page's pictures come from the program's folder, but its scripts read no file.
+    void scriptsOfTheWrittenPageCannotReadLocalFiles_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("XMLHttpRequest")
+            << u"try{var r=new XMLHttpRequest();r.open('GET',u,false);r.send();"
+               "document.title='read:'+r.responseText;}catch(e){document.title='refused';}"_s;
+        QTest::newRow("fetch") << u"fetch(u).then(function(r){return r.text();}).then("
+                                  "function(t){document.title='read:'+t;},"
+                                  "function(){document.title='refused';});"_s;
+    }
+
+    void scriptsOfTheWrittenPageCannotReadLocalFiles()
+    {
+        QFETCH(QString, read);
+        QFile secret(m_dir.filePath(QStringLiteral("secret.txt")));
+        QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write("hidden") == 6);
+        secret.close();
+        const QString url = QUrl::fromLocalFile(secret.fileName()).toString(QUrl::FullyEncoded);
+        m_view->writePage(QStringLiteral("<html><body><script>var u='%1';%2</script></body></html>")
+                              .arg(url, read));
+        QCOMPARE(waitForJs(m_view->viewWindow(), QStringLiteral("document.title"),
+                           QStringLiteral("refused")),
+                 QVariant(QStringLiteral("refused")));
+    }
+
+    void aBackgroundPictureBesideTheProgramLoads()
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const QString path = m_dir.filePath(QStringLiteral("back.png"));
+        QVERIFY(picture.save(path));
+        const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+        m_view->writePage(
+            QStringLiteral("<html><body style='background-image:url(%1)'>x</body></html>")
+                .arg(url));
+        // The picture is on screen once the view's pixels turn its colour.
+        QElapsedTimer clock;
+        clock.start();
+        QColor seen;
+        while (clock.elapsed() < 20000 && seen != QColor(Qt::blue)) {
+            QTest::qWait(50);
+            seen = m_view->grab().toImage().pixelColor(m_view->width() / 2, m_view->height() - 10);
+        }
+        QCOMPARE(seen, QColor(Qt::blue));
     }
 
     void bodyMarkupIsReadOrEmpty()
