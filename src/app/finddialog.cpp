@@ -13,6 +13,9 @@ FindDialog::FindDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("查找"));
     m_query->setObjectName(QStringLiteral("QueryField"));
     m_status->setObjectName(QStringLiteral("FindStatus"));
+    // The note names the query as typed, never as markup, and never widens the window.
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *next = new QPushButton(QStringLiteral("查找下一个"), this);
     auto *previous = new QPushButton(QStringLiteral("查找上一个"), this);
     next->setAutoDefault(false);
@@ -39,6 +42,19 @@ void FindDialog::showWithQuerySelected()
     activateWindow();
     m_query->setFocus();
     m_query->selectAll();
+}
+
+QString FindDialog::elidedQuery() const
+{
+    constexpr qsizetype Head = 20;
+    constexpr qsizetype Tail = 19;
+    const QString text = query();
+    if (text.size() <= Head + Tail + 1)
+        return text;
+    // A character of two units stays whole on either side of the cut.
+    const qsizetype head = text.at(Head - 1).isHighSurrogate() ? Head - 1 : Head;
+    const qsizetype tail = text.at(text.size() - Tail).isLowSurrogate() ? Tail - 1 : Tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
 }
 
 QString FindDialog::query() const

@@ -20,6 +20,8 @@ public:
     void showWithQuerySelected();
 
     QString query() const;
+    // The query cut short in the middle for a note about it.
+    QString elidedQuery() const;
     void setStatus(const QString &text);
 
     QLineEdit *queryField() const { return m_query; }

@@ -127,6 +127,7 @@ private:
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;
+    QString aboutTextPath() const;
     void turnPage(const QKeyEvent *key, void (Form1::*turn)());
     bool openStartFile();
     void openDroppedFile(const QString &file);

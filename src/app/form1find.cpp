@@ -101,7 +101,7 @@ void Form1::findMatch(SearchDirection direction)
         findText(m_state.CurrentFile, query, from, direction, m_state.WordsPerPage);
     m_lastMatch = {};
     if (!hit.found) {
-        m_findDialog->setStatus(QStringLiteral("找不到“%1”").arg(query));
+        m_findDialog->setStatus(QStringLiteral("找不到“%1”").arg(m_findDialog->elidedQuery()));
         return;
     }
     if (!hit.wrapped)

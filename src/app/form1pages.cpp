@@ -10,7 +10,8 @@ void Form1::ShowPage(const QString &file, qint32 page)
 {
     {
         ConfigFile config(configPath());
-        recordPosition(config, file, page, namesExistingFile(file));
+        // The program's own About text is no book the reader chose.
+        recordPosition(config, file, page, namesExistingFile(file) && file != aboutTextPath());
     }
     // Tested again after the write, which may have made the very file asked for.
     if (!namesExistingFile(file))
@@ -23,10 +24,12 @@ void Form1::ShowPage(const QString &file, qint32 page)
     WriteDocument(composeDocument(m_settings, text.text));
 }
 
+// The page becomes the current one only once it could be recorded: a turn that fails leaves
+// the number where it was.
 void Form1::showAt(const QString &file, qint32 page)
 {
-    m_state.CurrentPage = page;
     ShowPage(file, page);
+    m_state.CurrentPage = page;
 }
 
 void Form1::WriteDocument(const QString &html)

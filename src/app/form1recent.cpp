@@ -5,17 +5,29 @@
 #include "settings/recentbooks.h"
 #include "widgets/errorbox.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 
 namespace {
 
-// The file's name and its page; an ampersand in the name is shown, not taken as an access key.
-QString recentCaption(const RecentBook &book)
+// The file's name and its page, and the name of its folder when another book has the same
+// name; an ampersand in the name is shown, not taken as an access key.
+QString recentCaption(const RecentBook &book, bool nameShared)
 {
-    QString name = QFileInfo(book.file).fileName();
+    const QFileInfo file(book.file);
+    QString name = file.fileName();
+    if (nameShared)
+        name += QStringLiteral(" - ") + file.dir().dirName();
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return name + QStringLiteral("（第 ") + QString::number(book.page) + QStringLiteral(" 页）");
+}
+
+// A tooltip shows markup it finds in its text; a path is shown as it stands.
+QString plainToolTip(const QString &text)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 } // namespace
@@ -33,9 +45,15 @@ void Form1::fillRecentMenu()
 {
     m_recentMenu->clear();
     const QList<RecentBook> books = readRecentBooks(ConfigFile(configPath()).snapshot());
+    const auto nameShared = [&books](const RecentBook &book) {
+        const QString name = QFileInfo(book.file).fileName();
+        return std::count_if(books.cbegin(), books.cend(), [&name](const RecentBook &other) {
+                   return QFileInfo(other.file).fileName() == name;
+               }) > 1;
+    };
     for (const RecentBook &book : books) {
-        QAction *action = m_recentMenu->addAction(recentCaption(book));
-        action->setToolTip(book.file);
+        QAction *action = m_recentMenu->addAction(recentCaption(book, nameShared(book)));
+        action->setToolTip(plainToolTip(book.file));
         connectGuarded(
             action, &QAction::triggered, this, [this, book] { openRecentBook(book); },
             Qt::QueuedConnection);
@@ -48,7 +66,8 @@ void Form1::openRecentBook(const RecentBook &book)
     if (!namesExistingFile(book.file)) {
         ConfigFile config(configPath());
         forgetRecentBook(config, book.file);
-        throw AppError(QStringLiteral("文件已不存在，已从最近阅读中移除：") + book.file);
+        showNoticeBox(QStringLiteral("文件已不存在，已从最近阅读中移除：") + book.file);
+        return;
     }
     showAt(book.file, book.page);
 }

@@ -20,6 +20,11 @@ QString Form1::configPath() const
     return configFilePath(m_appDir);
 }
 
+QString Form1::aboutTextPath() const
+{
+    return m_appDir + QStringLiteral("About.txt");
+}
+
 void Form1::FormCreate()
 {
     ConfigFile config(configPath());
@@ -71,9 +76,10 @@ bool Form1::openStartFile()
 void Form1::reopenLastFile(const ConfigFile &config)
 {
     const QString file = readKey(config, ConfigKeys::File);
-    const QString aboutText = m_appDir + QStringLiteral("About.txt");
+    const QString aboutText = aboutTextPath();
     if (!file.isEmpty() && namesExistingFile(file)) {
-        showAt(file, toWholeNumber(readKey(config, ConfigKeys::Page)));
+        // A page below the first, as only a hand-edited file holds, is the first.
+        showAt(file, qMax(1, toWholeNumber(readKey(config, ConfigKeys::Page))));
     } else if (namesExistingFile(aboutText)) {
         showAt(aboutText, 1);
     }

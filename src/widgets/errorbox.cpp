@@ -3,12 +3,29 @@
 #include <QApplication>
 #include <QMessageBox>
 
-void showErrorBox(const QString &message)
+namespace {
+
+// File names and queries are shown as they are, never read as markup.
+void showBox(QMessageBox::Icon icon, const QString &text)
 {
     try {
-        QMessageBox::critical(QApplication::activeWindow(), applicationTitle(),
-                              errorBoxText(message));
+        QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     } catch (...) {
         // Nothing is left to report to; the program goes on.
     }
+}
+
+} // namespace
+
+void showErrorBox(const QString &message)
+{
+    showBox(QMessageBox::Critical, errorBoxText(message));
+}
+
+void showNoticeBox(const QString &message)
+{
+    showBox(QMessageBox::Warning, message);
 }

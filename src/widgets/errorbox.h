@@ -11,6 +11,10 @@
 // Modal error box captioned with the application title, error icon and OK.
 void showErrorBox(const QString &message);
 
+// The same with a warning icon and the message as it stands: something the user should know
+// that is no failure.
+void showNoticeBox(const QString &message);
+
 // Runs an operation that Qt called into, so no exception crosses a Qt frame: a failure is
 // shown in the error box and the program goes on. Returns whether it ran to the end.
 template <typename Operation> bool guarded(Operation &&operation) noexcept

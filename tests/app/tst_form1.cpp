@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(window.state().PageCount, 3);
     }
 
-    void aPageTurnThatCannotRecordItsPositionStopsAfterTheStep()
+    void aPageTurnThatCannotRecordItsPositionLeavesThePageNumber()
     {
         ReaderFixture reader;
         QVERIFY(reader.writeFile(QStringLiteral("About.txt"), tenLines()));
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(reader.path(QStringLiteral("Config.ini"))));
 
         QVERIFY_THROWS_EXCEPTION(AppError, window.bNextClick());
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.state().CurrentPage, 1);
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lPage"))->text(),
                  QStringLiteral("当前是第 1 页（共3页）"));
     }

@@ -7,7 +7,10 @@
 #include "widgets/errorbox.h"
 #include "widgets/maskedfilelist.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QTextDocument>
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -94,7 +97,7 @@ private Q_SLOTS:
                                                QStringLiteral("a.txt（第 2 页）")}));
         QStringList hints;
         for (const QAction *action : window.recentMenu()->actions())
-            hints << action->toolTip();
+            hints << shownText(action->toolTip());
         QCOMPARE(hints, (QStringList{book('b'), book('a')}));
         QVERIFY(window.recentMenu()->toolTipsVisible());
         const QList<QAction *> menu = window.popupMenu()->actions();
@@ -143,13 +146,84 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(book('a')));
         ErrorBoxWatcher boxes;
         choose(window, QStringLiteral("a.txt（第 3 页）"));
+        // A notice, not a failure: a warning icon, and no full stop joined to the path.
         QTRY_COMPARE(boxes.texts(),
-                     QStringList{QStringLiteral("文件已不存在，已从最近阅读中移除：") + book('a') +
-                                 QLatin1Char('.')});
+                     QStringList{QStringLiteral("文件已不存在，已从最近阅读中移除：") + book('a')});
+        QCOMPARE(boxes.icons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
         QCOMPARE(m_reader->title(), book('b'));
         QCOMPARE(window.state().CurrentPage, 2);
         QCOMPARE(recent(), QStringList{book('b') + QStringLiteral(":2")});
         QCOMPARE(entries(window), QStringList{QStringLiteral("b.txt（第 2 页）")});
+    }
+
+    void aNameIsShownAsTextNotMarkup()
+    {
+        const QString name = QStringLiteral("books/<b>BOLD<font color=red size=7>RED.txt");
+        QVERIFY(m_reader->writeFile(name, bookText('m')));
+        const QString path = m_reader->path(name);
+        Form1 &window = m_reader->start();
+        show(window, path, 1);
+        entries(window);
+        const QAction *entry = window.recentMenu()->actions().value(0);
+        QVERIFY(entry);
+        QCOMPARE(shownText(entry->toolTip()), path);
+        QVERIFY(QFile::remove(path));
+        ErrorBoxWatcher boxes;
+        choose(window, entry->text());
+        QTRY_COMPARE(boxes.texts(),
+                     QStringList{QStringLiteral("文件已不存在，已从最近阅读中移除：") + path});
+        QCOMPARE(boxes.formats(), QList<Qt::TextFormat>{Qt::PlainText});
+    }
+
+    void booksOfOneNameAreToldApartByTheirFolders()
+    {
+        QVERIFY(m_reader->writeFile(QStringLiteral("other/a.txt"), bookText('o')));
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 2);
+        show(window, m_reader->path(QStringLiteral("other/a.txt")), 1);
+        show(window, book('b'), 3);
+        QCOMPARE(entries(window), (QStringList{QStringLiteral("b.txt（第 3 页）"),
+                                               QStringLiteral("a.txt - other（第 1 页）"),
+                                               QStringLiteral("a.txt - books（第 2 页）")}));
+    }
+
+    void theProgramsAboutTextIsNoRecentBook()
+    {
+        QVERIFY(m_reader->writeFile(QStringLiteral("About.txt"), bookText('z')));
+        Form1 &window = m_reader->start();
+        QCOMPARE(window.state().CurrentFile, m_reader->path(QStringLiteral("About.txt")));
+        QCOMPARE(recent(), QStringList());
+        show(window, book('a'), 2);
+        QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":2")});
+    }
+
+    void aHandEditedPageBelowTheFirstShowsTheFirst()
+    {
+        QVERIFY(
+            m_reader->writeConfig({QStringLiteral("Words=10"), QStringLiteral("File=") + book('a'),
+                                   QStringLiteral("Page=-4")}));
+        Form1 &window = m_reader->start();
+        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lPage"))->text(),
+                 QStringLiteral("当前是第 1 页（共4页）"));
+    }
+
+    void aTurnWhoseWriteFailsKeepsThePageNumber()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 1);
+        ErrorBoxWatcher boxes;
+        fileCalls().fdatasync = [](int) {
+            errno = ENOSPC;
+            return -1;
+        };
+        guarded([&] { window.bNextClick(); });
+        QTRY_COMPARE(boxes.texts().size(), 1);
+        QCOMPARE(window.state().CurrentPage, 1);
+        fileCalls().fdatasync = ::fdatasync;
+        window.bNextClick();
+        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":2")});
     }
 
     void theSidebarStillOpensAtPageOne()
@@ -186,6 +260,13 @@ private Q_SLOTS:
     }
 
 private:
+    // What a tooltip shows of its text.
+    static QString shownText(const QString &toolTip)
+    {
+        QTextDocument document;
+        document.setHtml(toolTip);
+        return document.toPlainText();
+    }
     QString book(char letter) const
     {
         return m_reader->path(QStringLiteral("books/%1.txt").arg(QLatin1Char(letter)));

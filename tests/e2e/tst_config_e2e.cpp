@@ -129,11 +129,11 @@ private Q_SLOTS:
             QDir(app.app()).entryList({QStringLiteral("Config.ini*")}, QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("Config.ini")});
 
-        // The failed turn had stepped the page already, so the next one reaches page 3.
+        // The failed turn left the page number as it was, so the next one reaches page 2.
         QVERIFY(QFile::remove(app.app() + QStringLiteral("filler")));
         display.keys(reader.window(), {QStringLiteral("Right")});
         QTRY_COMPARE_WITH_TIMEOUT(app.config(QStringLiteral("Page")),
-                                  std::optional<QString>(QStringLiteral("3")), ScreenTimeout);
+                                  std::optional<QString>(QStringLiteral("2")), ScreenTimeout);
         QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
     }
 };

@@ -20,6 +20,7 @@ public:
             m_titles << box->windowTitle();
             m_texts << box->text();
             m_icons << box->icon();
+            m_formats << box->textFormat();
             box->accept();
         });
         m_timer.start(20);
@@ -28,11 +29,13 @@ public:
     const QStringList &texts() const { return m_texts; }
     const QStringList &titles() const { return m_titles; }
     const QList<QMessageBox::Icon> &icons() const { return m_icons; }
+    const QList<Qt::TextFormat> &formats() const { return m_formats; }
     void clear()
     {
         m_texts.clear();
         m_titles.clear();
         m_icons.clear();
+        m_formats.clear();
     }
 
 private:
@@ -40,4 +43,5 @@ private:
     QStringList m_texts;
     QStringList m_titles;
     QList<QMessageBox::Icon> m_icons;
+    QList<Qt::TextFormat> m_formats;
 };
