@@ -83,7 +83,7 @@ QString joinPath(const QString &dir, const QString &name)
 
 QString cleanDirectory(const QString &dir)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(dir));
+    return absolutePath(dir);
 }
 
 QString enterableDirectory(const QString &dir)
@@ -139,5 +139,5 @@ QString fileArgument(int argc, const char *const *argv)
 {
     if (argc < 2)
         return {};
-    return QDir::cleanPath(QDir::current().absoluteFilePath(decodeFilePath(argv[1])));
+    return absolutePath(decodeFilePath(argv[1]));
 }

@@ -27,7 +27,7 @@ QString volumeRootOf(const QString &dir, const QList<Volume> &volumes);
 // Joined by one separator: none is added after a directory that ends with one, as "/" does.
 QString joinPath(const QString &dir, const QString &name);
 
-// Absolute and clean, so it has no trailing separator except "/".
+// The absolutePath of dir, so it has no trailing separator except "/".
 QString cleanDirectory(const QString &dir);
 
 // The clean form of dir; throws AppError naming it when it cannot be entered.

@@ -1,11 +1,15 @@
 #include "base/nativepath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
+#include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
-#include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +83,14 @@ QByteArray resolvedPath(const QString &path)
     return walked;
 }
 
+QString workingDirectory()
+{
+    char *raw = ::getcwd(nullptr, 0);
+    const QString dir = raw ? decodeFilePath(raw) : QString();
+    std::free(raw);
+    return dir;
+}
+
 } // namespace
 
 QString decodeFileName(const QByteArray &raw)
@@ -108,14 +120,22 @@ QByteArray nativePath(const QString &path)
     return resolvedPath(path);
 }
 
+QString absolutePath(const QString &path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    const QString dir = workingDirectory();
+    return QDir::cleanPath(dir.isEmpty() ? path : dir + QLatin1Char('/') + path);
+}
+
 QList<DirectoryEntry> directoryEntries(const QString &dir)
 {
     const QByteArray native = nativePath(dir);
     QList<DirectoryEntry> entries;
     forEachRawName(native, [&](const QByteArray &raw) {
-        if (const std::optional<struct stat> status = statOf(joined(native, raw)))
-            entries.append(
-                {decodeFileName(raw), S_ISDIR(status->st_mode), S_ISREG(status->st_mode)});
+        const std::optional<struct stat> status = statOf(joined(native, raw));
+        entries.append({decodeFileName(raw), status && S_ISDIR(status->st_mode),
+                        status && S_ISREG(status->st_mode)});
         return false;
     });
     return entries;
@@ -131,4 +151,36 @@ bool isExistingDirectory(const QString &path)
 {
     const std::optional<struct stat> status = statOf(nativePath(path));
     return status && S_ISDIR(status->st_mode);
+}
+
+bool isExistingPath(const QString &path)
+{
+    return statOf(nativePath(path)).has_value();
+}
+
+bool isRegularFile(const QString &path)
+{
+    const std::optional<struct stat> status = statOf(nativePath(path));
+    return status && S_ISREG(status->st_mode);
+}
+
+std::optional<QByteArray> regularFileContent(const QString &path)
+{
+    const QByteArray native = nativePath(path);
+    const std::optional<struct stat> status = statOf(native);
+    if (!status || !S_ISREG(status->st_mode))
+        return std::nullopt;
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray content;
+    content.reserve(qsizetype(status->st_size));
+    char buffer[1 << 16];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        content.append(buffer, qMax<ssize_t>(got, 0));
+    ::close(fd);
+    if (got < 0)
+        return std::nullopt;
+    return content;
 }

@@ -1,21 +1,24 @@
 #include "pages/backgroundimage.h"
 
-#include <QDir>
-#include <QUrl>
+#include "base/nativepath.h"
+
+#include <algorithm>
 
 namespace {
 
-// Settings may hold the name lower-cased, as the folder listing once showed it.
-QString nameOnDisk(const QDir &folder, const QString &storedName)
+// Settings may hold the name lower-cased, as the folder listing once showed it; of several
+// files that match so, the first in the order of their names is taken.
+QString nameOnDisk(const QString &folder, const QString &storedName)
 {
-    if (storedName.isEmpty() || folder.exists(storedName))
+    if (storedName.isEmpty() || isExistingPath(folder + storedName))
         return storedName;
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &name : names) {
-        if (name.compare(storedName, Qt::CaseInsensitive) == 0)
-            return name;
+    QStringList matches;
+    const QList<DirectoryEntry> entries = directoryEntries(folder);
+    for (const DirectoryEntry &entry : entries) {
+        if (entry.isFile && entry.name.compare(storedName, Qt::CaseInsensitive) == 0)
+            matches.append(entry.name);
     }
-    return storedName;
+    return matches.isEmpty() ? storedName : *std::min_element(matches.begin(), matches.end());
 }
 
 } // namespace
@@ -23,9 +26,9 @@ QString nameOnDisk(const QDir &folder, const QString &storedName)
 QString backgroundImageCss(const QString &appDir, const QString &storedName)
 {
     const QString folder = appDir + QLatin1String("BGImage/");
-    const QString path = folder + nameOnDisk(QDir(folder), storedName);
-    // Every byte but the unreserved ones and "/" is encoded, so blanks and brackets in a name
-    // cannot end the CSS url().
-    const QByteArray url = "file://" + QUrl::toPercentEncoding(path, "/");
+    const QString path = folder + nameOnDisk(folder, storedName);
+    // The URL carries the bytes that name the file on disk. Every byte but the unreserved ones
+    // and "/" is encoded, so blanks and brackets in a name cannot end the CSS url().
+    const QByteArray url = "file://" + nativePath(path).toPercentEncoding("/");
     return QLatin1String("background-image:url(") + QString::fromLatin1(url) + QLatin1Char(')');
 }

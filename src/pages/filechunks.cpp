@@ -4,7 +4,6 @@
 #include "base/nativepath.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,7 +14,7 @@ namespace {
 
 QString fullPath(const QString &path)
 {
-    return QFileInfo(path).absoluteFilePath();
+    return absolutePath(path);
 }
 
 [[noreturn]] void refuseToOpen(const QString &path, const QString &reason)

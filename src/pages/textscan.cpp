@@ -1,11 +1,11 @@
 #include "pages/textscan.h"
 
+#include "base/nativepath.h"
 #include "pages/blockcounter.h"
 #include "pages/pagereading.h"
 #include "pages/parallel.h"
 #include "pages/textpass.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -155,7 +155,7 @@ QByteArray encodeText(QStringView text, TextEncoding encoding)
 
 TextBytes::TextBytes(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    if (!isRegularFile(path))
         return;
     m_file.emplace(path);
     m_size = qsizetype(m_file->size());

@@ -1,12 +1,11 @@
 #include "settings/configfile.h"
 
 #include "base/apperror.h"
+#include "base/nativepath.h"
 #include "settings/configlock.h"
 #include "settings/filereplace.h"
 #include "settings/initext.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,20 +14,6 @@ namespace {
 constexpr qsizetype MaxValueBytes = 2047;
 // A write holds the lock for milliseconds; one held this long belongs to a program that hangs.
 constexpr int LockWaitMs = 5000;
-
-// Only a regular file is read: a directory, a pipe or a device at the path reads as absent.
-std::optional<QByteArray> readContent(const QString &path)
-{
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return content;
-}
 
 QString decodeCut(const QByteArray &value)
 {
@@ -45,9 +30,10 @@ QString decodeCut(const QByteArray &value)
 }
 
 // The rename that replaced the file is durable only once its directory is synced.
-void syncDirectory(const QString &dir)
+void syncDirectoryOf(const QString &file)
 {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray dir = nativePath(absolutePath(file + QStringLiteral("/..")));
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -70,7 +56,7 @@ ConfigFile::ConfigFile(QString fullPath) : m_path(std::move(fullPath)) {}
 ConfigFile::~ConfigFile()
 {
     if (m_written)
-        syncDirectory(QFileInfo(m_path).absolutePath());
+        syncDirectoryOf(m_path);
 }
 
 QString ConfigFile::ReadValue(const QString &section, const QString &key,
@@ -81,7 +67,8 @@ QString ConfigFile::ReadValue(const QString &section, const QString &key,
 
 ConfigFile::Snapshot ConfigFile::snapshot() const
 {
-    return Snapshot(readContent(m_path));
+    // A directory, a pipe or a device at the path reads as absent.
+    return Snapshot(regularFileContent(m_path));
 }
 
 void ConfigFile::WriteValue(const QString &section, const QString &key, const QString &value)
@@ -102,10 +89,10 @@ void ConfigFile::update(const Edit &edit)
     ConfigLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.lock(LockWaitMs))
         throw failure();
-    const bool exists = QFileInfo::exists(m_path);
+    const bool exists = isExistingPath(m_path);
     std::optional<QByteArray> existing;
     if (exists) {
-        existing = readContent(m_path);
+        existing = regularFileContent(m_path);
         if (!existing)
             throw failure();
     }

@@ -1,8 +1,7 @@
 #include "settings/configkeys.h"
 
+#include "base/nativepath.h"
 #include "settings/configfile.h"
-
-#include <QFileInfo>
 
 QString configFilePath(const QString &appDir)
 {
@@ -11,7 +10,7 @@ QString configFilePath(const QString &appDir)
 
 bool configFileExists(const QString &fullPath)
 {
-    return QFileInfo(fullPath).isFile();
+    return isRegularFile(fullPath);
 }
 
 void writeFirstRunContent(ConfigFile &config)

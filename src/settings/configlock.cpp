@@ -1,7 +1,8 @@
 #include "settings/configlock.h"
 
+#include "base/nativepath.h"
+
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
@@ -22,7 +23,7 @@ bool isNamedFile(int fd, const QByteArray &path)
 
 } // namespace
 
-ConfigLock::ConfigLock(const QString &path) : m_path(QFile::encodeName(path)) {}
+ConfigLock::ConfigLock(const QString &path) : m_path(nativePath(path)) {}
 
 ConfigLock::~ConfigLock()
 {

@@ -1,6 +1,7 @@
 #include "settings/filereplace.h"
 
-#include <QFile>
+#include "base/nativepath.h"
+
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
@@ -56,7 +57,7 @@ FileCalls &fileCalls()
 
 bool replaceFile(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = nativePath(path);
     QByteArray name;
     const int fd = createBeside(target, &name);
     if (fd < 0)

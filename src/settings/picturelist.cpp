@@ -1,5 +1,7 @@
 #include "settings/picturelist.h"
 
+#include "base/nativepath.h"
+
 #include <QDir>
 
 namespace {
@@ -17,9 +19,11 @@ QString asciiLower(QString name)
 
 QStringList pictureNames(const QString &dir)
 {
-    QStringList names = QDir(dir).entryList(
-        {QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (QString &name : names)
-        name = asciiLower(name);
+    QStringList names;
+    const QList<DirectoryEntry> entries = directoryEntries(dir);
+    for (const DirectoryEntry &entry : entries) {
+        if (!entry.isDirectory && QDir::match(QStringLiteral("*.jpg"), entry.name))
+            names.append(asciiLower(entry.name));
+    }
     return names;
 }

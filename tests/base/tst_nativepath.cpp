@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -40,7 +41,13 @@ private Q_SLOTS:
         QVERIFY(makeRawFile(m_root + '/' + GbkNovels + '/' + "plain.txt", "plain"));
         QVERIFY(makeRawDirectory(m_root + "/utf8 小说"));
         QVERIFY(makeRawFile(m_root + "/utf8 小说/第二章.txt", "utf8"));
+        QCOMPARE(::mkfifo((m_root + "/utf8 小说/pipe").constData(), 0644), 0);
+        QCOMPARE(::symlink("gone", (m_root + "/utf8 小说/broken").constData()), 0);
+        QCOMPARE(::symlink("../" + GbkNovels + '/' + GbkChapter + ".txt",
+                           (m_root + "/utf8 小说/link.txt").constData()),
+                 0);
         QVERIFY(makeRawFile(m_root + "/.hidden.txt", "hidden"));
+        QVERIFY(makeRawFile(m_root + "/utf8 小说/empty.txt", ""));
     }
 
     void decodesName_data()
@@ -94,17 +101,123 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("file");
         QTest::addColumn<bool>("directory");
-        QTest::newRow("GBK file") << QStringLiteral("/长篇/第一章.txt") << true << false;
-        QTest::newRow("GBK folder") << QStringLiteral("/长篇") << false << true;
-        QTest::newRow("missing") << QStringLiteral("/长篇/第九章.txt") << false << false;
+        QTest::addColumn<bool>("regular");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("GBK file") << QStringLiteral("/长篇/第一章.txt") << true << false << true
+                                  << true;
+        QTest::newRow("GBK folder") << QStringLiteral("/长篇") << false << true << false << true;
+        QTest::newRow("missing") << QStringLiteral("/长篇/第九章.txt") << false << false << false
+                                 << false;
+        QTest::newRow("a pipe is no regular file")
+            << QStringLiteral("/utf8 小说/pipe") << true << false << false << true;
+        QTest::newRow("a link to a GBK file is followed")
+            << QStringLiteral("/utf8 小说/link.txt") << true << false << true << true;
+        QTest::newRow("a broken link is nothing")
+            << QStringLiteral("/utf8 小说/broken") << false << false << false << false;
     }
     void testsKinds()
     {
         QFETCH(QString, path);
         QFETCH(bool, file);
         QFETCH(bool, directory);
+        QFETCH(bool, regular);
+        QFETCH(bool, existing);
         QCOMPARE(isExistingFile(m_dir.path() + path), file);
         QCOMPARE(isExistingDirectory(m_dir.path() + path), directory);
+        QCOMPARE(isRegularFile(m_dir.path() + path), regular);
+        QCOMPARE(isExistingPath(m_dir.path() + path), existing);
+    }
+
+    void readsWholeRegularFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<std::optional<QByteArray>>("content");
+        const QString root = m_dir.path();
+        QTest::newRow("a GBK file")
+            << root + QStringLiteral("/长篇/第一章.txt") << std::optional<QByteArray>("gbk");
+        QTest::newRow("through a link")
+            << root + QStringLiteral("/utf8 小说/link.txt") << std::optional<QByteArray>("gbk");
+        QTest::newRow("an empty file")
+            << root + QStringLiteral("/utf8 小说/empty.txt") << std::optional<QByteArray>("");
+        QTest::newRow("a folder") << root + QStringLiteral("/长篇") << std::optional<QByteArray>();
+        QTest::newRow("a pipe, never opened")
+            << root + QStringLiteral("/utf8 小说/pipe") << std::optional<QByteArray>();
+        QTest::newRow("missing") << root + QStringLiteral("/长篇/第九章.txt")
+                                 << std::optional<QByteArray>();
+        // The kernel answers a read of the unmapped first page of memory with an I/O error.
+        QTest::newRow("a read that fails")
+            << QStringLiteral("/proc/self/mem") << std::optional<QByteArray>();
+    }
+    void readsWholeRegularFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(std::optional<QByteArray>, content);
+        QCOMPARE(regularFileContent(path), content);
+    }
+
+    void listsEveryKindOfEntry()
+    {
+        QList<DirectoryEntry> entries =
+            directoryEntries(m_dir.path() + QStringLiteral("/utf8 小说"));
+        std::sort(entries.begin(), entries.end(),
+                  [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
+        QStringList listed;
+        for (const DirectoryEntry &entry : entries)
+            listed.append(
+                QStringLiteral("%1 %2%3").arg(entry.name).arg(entry.isDirectory).arg(entry.isFile));
+        // A broken link and a pipe are of neither kind.
+        QCOMPARE(listed, (QStringList{QStringLiteral("broken 00"), QStringLiteral("empty.txt 01"),
+                                      QStringLiteral("link.txt 01"), QStringLiteral("pipe 00"),
+                                      QStringLiteral("第二章.txt 01")}));
+    }
+
+    void makesPathsAbsolute_data()
+    {
+        QTest::addColumn<QByteArray>("workingDirectory");
+        QTest::addColumn<QString>("path");
+        // "@" stands for the temporary folder.
+        QTest::addColumn<QString>("absolute");
+        QTest::newRow("an absolute path is made clean")
+            << QByteArray() << QStringLiteral("/books/./a/../b.txt")
+            << QStringLiteral("/books/b.txt");
+        QTest::newRow("a trailing separator goes")
+            << QByteArray() << QStringLiteral("/books/") << QStringLiteral("/books");
+        QTest::newRow("the root stays")
+            << QByteArray() << QStringLiteral("/") << QStringLiteral("/");
+        QTest::newRow("a relative path is taken from the working directory")
+            << QByteArray("utf8 小说") << QStringLiteral("sub/../a.txt")
+            << QStringLiteral("@/utf8 小说/a.txt");
+        QTest::newRow("the empty path is the working directory")
+            << QByteArray("utf8 小说") << QString() << QStringLiteral("@/utf8 小说");
+        QTest::newRow("a leading colon names no resource")
+            << QByteArray("utf8 小说") << QStringLiteral(":a.txt")
+            << QStringLiteral("@/utf8 小说/:a.txt");
+        QTest::newRow("a GBK working directory is read as GBK")
+            << GbkNovels << QStringLiteral("第一章.txt") << QStringLiteral("@/长篇/第一章.txt");
+    }
+    void makesPathsAbsolute()
+    {
+        QFETCH(QByteArray, workingDirectory);
+        QFETCH(QString, path);
+        QFETCH(QString, absolute);
+        const QByteArray before = QFile::encodeName(QDir::currentPath());
+        QVERIFY(workingDirectory.isEmpty() ||
+                ::chdir((m_root + '/' + workingDirectory).constData()) == 0);
+        const QString made = absolutePath(path);
+        QCOMPARE(::chdir(before.constData()), 0);
+        QCOMPARE(made, absolute.replace(QLatin1Char('@'), m_dir.path()));
+    }
+
+    void keepsThePathRelativeWithoutAWorkingDirectory()
+    {
+        const QByteArray before = QFile::encodeName(QDir::currentPath());
+        const QByteArray gone = m_root + "/gone";
+        QVERIFY(makeRawDirectory(gone));
+        QCOMPARE(::chdir(gone.constData()), 0);
+        QCOMPARE(::rmdir(gone.constData()), 0);
+        const QString made = absolutePath(QStringLiteral("a/../b.txt"));
+        QCOMPARE(::chdir(before.constData()), 0);
+        QCOMPARE(made, QStringLiteral("b.txt"));
     }
 
     void listsDecodedNames()

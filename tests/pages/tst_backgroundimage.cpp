@@ -1,4 +1,5 @@
 #include "pages/backgroundimage.h"
+#include "support/rawnames.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -63,6 +64,28 @@ private Q_SLOTS:
         const QString url = css.mid(21, css.size() - 22);
         for (const QChar character : u" ()'\";{}"_s)
             QVERIFY2(!url.contains(character), qPrintable(css));
+    }
+
+    // 程序 in GBK bytes, no UTF-8: the URL must carry those bytes for the browser to find it.
+    void findsThePictureInAGbkNamedProgramFolder_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a name as on disk") << u"Green Paper.jpg"_s;
+        QTest::newRow("a lower-cased name") << u"green paper.jpg"_s;
+    }
+    void findsThePictureInAGbkNamedProgramFolder()
+    {
+        QFETCH(QString, stored);
+        const QByteArray appDir = QFile::encodeName(m_dir.path()) + "/\xb3\xcc\xd0\xf2";
+        QVERIFY(makeRawDirectory(appDir));
+        QVERIFY(makeRawDirectory(appDir + "/BGImage"));
+        QVERIFY(makeRawFile(appDir + "/BGImage/Green Paper.jpg", "jpg"));
+        const QString css = backgroundImageCss(m_dir.path() + u"/程序/"_s, stored);
+        QVERIFY(removeRawTree(appDir));
+        const QString prefix = u"background-image:url(file://"_s;
+        QVERIFY2(css.startsWith(prefix) && css.endsWith(u')'), qPrintable(css));
+        const QByteArray url = css.mid(prefix.size(), css.size() - prefix.size() - 1).toLatin1();
+        QCOMPARE(QByteArray::fromPercentEncoding(url), appDir + "/BGImage/Green Paper.jpg");
     }
 
     void urlIsPercentEncoded()

@@ -111,6 +111,18 @@ private Q_SLOTS:
         QCOMPARE(gotPages, pages);
     }
 
+    void chaptersOfAGbkNamedBookInAGbkNamedFolder()
+    {
+        QStringEncoder gbk("GBK");
+        const QString path =
+            m_files.withGbkName(gbk.encode(u"第一章 初见\r\n正文\r\n第二章 别离\r\n"_s));
+        QVERIFY(!path.isEmpty());
+        QStringList titles;
+        for (const Chapter &chapter : listChapters(path, 6000))
+            titles.append(chapter.title);
+        QCOMPARE(titles, (QStringList{u"第一章 初见"_s, u"第二章 别离"_s}));
+    }
+
     // Random lines of headings, near-headings and noise in bytes of both code pages, mixed
     // line ends and stray bytes: the list equals the headings of the plainly decoded text.
     void agreesWithThePlainDefinition()

@@ -138,6 +138,17 @@ private Q_SLOTS:
         QCOMPARE(hit.length, hit.found ? query.size() : 0);
     }
 
+    void findsInAGbkNamedBookInAGbkNamedFolder()
+    {
+        const QString text = u"楔子\r\n他在江湖中初见她。\r\n"_s;
+        const QString path = m_files.withGbkName(QStringEncoder("GBK").encode(text));
+        QVERIFY(!path.isEmpty());
+        const SearchHit hit = findText(path, u"初见"_s, 0, SearchDirection::Forward, 6000);
+        QVERIFY(hit.found);
+        QCOMPARE(hit.start, text.indexOf(u"初见"_s));
+        QCOMPARE(hit.page, 1);
+    }
+
     // A line with no line end for more than a piece's length is cut after a blank inside it;
     // the one match here holds that blank, so it runs from one piece into the next.
     void aMatchAcrossAPieceCutInsideALine_data()

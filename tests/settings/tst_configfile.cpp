@@ -1,7 +1,10 @@
 #include "base/apperror.h"
+#include "base/nativepath.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "settings/configlock.h"
 #include "support/filebytes.h"
+#include "support/rawnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +47,8 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         m_path = m_dir->filePath(QStringLiteral("Config.ini"));
     }
+    // Some cases make GBK names, which QTemporaryDir cannot remove.
+    void cleanup() { QVERIFY(removeRawTree(QFile::encodeName(m_dir->path()))); }
 
     void reading_data()
     {
@@ -488,6 +493,35 @@ private Q_SLOTS:
                                                "Path=\n"
                                                "File=\n"
                                                "Page=\n"));
+    }
+
+    // 程序 in GBK bytes, no UTF-8: the file, its lock and its replacement all land in there.
+    void aGbkNamedProgramFolderHoldsTheFile()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir->path()) + "/\xb3\xcc\xd0\xf2";
+        QVERIFY(makeRawDirectory(folder));
+        const QString appDir = m_dir->path() + QStringLiteral("/程序/");
+        {
+            ConfigFile config(configFilePath(appDir));
+            QVERIFY(!configFileExists(config.path()));
+            QCOMPARE(failureOf([&] { writeFirstRunContent(config); }), QString());
+            QVERIFY(configFileExists(config.path()));
+            QCOMPARE(failureOf([&] {
+                         config.WriteValue(Section, QStringLiteral("Words"), QStringLiteral("5"));
+                     }),
+                     QString());
+            QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent),
+                     QStringLiteral("5"));
+            ConfigLock held(config.path() + QStringLiteral(".lock"));
+            QVERIFY(held.lock(0));
+            QCOMPARE(::access((folder + "/Config.ini.lock").constData(), F_OK), 0);
+            QVERIFY(!ConfigLock(config.path() + QStringLiteral(".lock")).lock(0));
+        }
+        QVERIFY(readRawFile(folder + "/Config.ini").startsWith("[Config]\nWords=5\nColor="));
+        // Neither the lock nor a temporary file is left beside it.
+        const QList<DirectoryEntry> entries = directoryEntries(appDir);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().name, QStringLiteral("Config.ini"));
     }
 
     void readDefaults_data()
