@@ -117,3 +117,11 @@ void DirectoryList::keyPressEvent(QKeyEvent *event)
     }
     QListWidget::keyPressEvent(event);
 }
+
+// A right click opens the window's menu and leaves the selection as it is.
+void DirectoryList::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        return;
+    QListWidget::mousePressEvent(event);
+}

@@ -36,6 +36,7 @@ Q_SIGNALS:
     void directoryChanged(const QString &dir);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

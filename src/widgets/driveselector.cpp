@@ -5,6 +5,8 @@
 #include "widgets/directorylist.h"
 #include "widgets/errorbox.h"
 
+#include <QContextMenuEvent>
+
 DriveSelector::DriveSelector(QWidget *parent) : QComboBox(parent)
 {
     readVolumes();
@@ -57,4 +59,10 @@ void DriveSelector::choose(int index)
         directory = root;
     if (m_list && !guarded([&] { m_list->setDirectory(directory); }))
         followList();
+}
+
+// The window's menu, as over the rest of the sidebar: the combo box would swallow the request.
+void DriveSelector::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->ignore();
 }

@@ -20,6 +20,9 @@ public:
     // Reads the volumes again first, so a medium mounted since is offered.
     void showPopup() override;
 
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
     void readVolumes();
     void followList();

@@ -62,3 +62,11 @@ void MaskedFileList::keyPressEvent(QKeyEvent *event)
     }
     QListWidget::keyPressEvent(event);
 }
+
+// A right click opens the window's menu and leaves the selection as it is.
+void MaskedFileList::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        return;
+    QListWidget::mousePressEvent(event);
+}

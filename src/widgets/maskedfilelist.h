@@ -29,6 +29,7 @@ Q_SIGNALS:
     void characterTyped(QChar ch);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

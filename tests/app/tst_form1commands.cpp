@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray lines(int count)
@@ -176,6 +178,35 @@ private Q_SLOTS:
         QTest::mouseClick(windowHandle(), Qt::RightButton, {}, onBar);
         QTRY_COMPARE(QApplication::activePopupWidget(), window().popupMenu());
         window().popupMenu()->close();
+    }
+
+    void aRightClickOnTheSidebarShowsTheMenuAndSelectsNothing_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("the drive selector") << u"DriveComboBox1"_s;
+        QTest::newRow("the directory list") << u"DirectoryListBox1"_s;
+        QTest::newRow("the file list") << u"FileListBox1"_s;
+    }
+
+    void aRightClickOnTheSidebarShowsTheMenuAndSelectsNothing()
+    {
+        QFETCH(QString, control);
+        auto *widget = window().findChild<QWidget *>(control);
+        QVERIFY(widget);
+        auto *list = qobject_cast<QListWidget *>(widget);
+        QWidget *target = list ? list->viewport() : widget;
+        QListWidgetItem *unselected = nullptr;
+        for (int row = 0; list && row < list->count() && !unselected; ++row) {
+            if (!list->item(row)->isSelected())
+                unselected = list->item(row);
+        }
+        QVERIFY(!list || unselected);
+        const QPoint at = unselected ? list->visualItemRect(unselected).center() : QPoint(10, 5);
+        QTest::mouseClick(windowHandle(), Qt::RightButton, {}, target->mapTo(&window(), at));
+        QTRY_COMPARE(QApplication::activePopupWidget(), window().popupMenu());
+        window().popupMenu()->close();
+        if (list)
+            QVERIFY(!unselected->isSelected());
     }
 
     void theMenusSidebarEntryTogglesLikeTheToolButton()
