@@ -1,6 +1,7 @@
 #include "base/apperror.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "support/errortext.h"
 #include "support/filebytes.h"
 
 #include <QDir>
@@ -18,17 +19,6 @@ ino_t inodeOf(const QString &path)
 {
     struct stat status;
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
-}
-
-// Runs a write that must fail and returns its message, empty when it did not fail.
-template <typename Write> QString failureOf(Write &&write)
-{
-    try {
-        write();
-    } catch (const AppError &error) {
-        return error.message();
-    }
-    return QString();
 }
 
 } // namespace
@@ -299,7 +289,7 @@ private Q_SLOTS:
         const QByteArray before("[Config]\nA=0\n");
         QVERIFY(writeBytes(m_path, before));
         ConfigFile config(m_path);
-        QCOMPARE(failureOf([&] { config.WriteValue(section, key, value); }),
+        QCOMPARE(errorText([&] { config.WriteValue(section, key, value); }),
                  QStringLiteral("Unable to write to ") + m_path);
         QCOMPARE(readBytes(m_path), before);
     }
@@ -367,7 +357,7 @@ private Q_SLOTS:
         {
             ConfigFile config(path);
             QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent), Absent);
-            QCOMPARE(failureOf([&] {
+            QCOMPARE(errorText([&] {
                          config.WriteValue(Section, QStringLiteral("Words"), QStringLiteral("7"));
                      }),
                      QStringLiteral("Unable to write to ") + path);
@@ -386,7 +376,7 @@ private Q_SLOTS:
             ConfigFile config(path);
             QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent),
                      QStringLiteral("5"));
-            QCOMPARE(failureOf([&] {
+            QCOMPARE(errorText([&] {
                          config.WriteValue(Section, QStringLiteral("Words"), QStringLiteral("7"));
                      }),
                      QStringLiteral("Unable to write to ") + path);
