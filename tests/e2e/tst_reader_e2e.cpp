@@ -209,6 +209,9 @@ void TestReaderE2E::firstStartShowsAboutTxt()
     QCOMPARE(storedPairs(stage.app), firstRunPairs(about, QStringLiteral("1")));
     QVERIFY2(!settledPage(reader).isNull(), "About.txt never showed text");
     QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+    // The engine reports its set-up at every start; that is for whoever asks by a logging rule.
+    const QByteArray output = reader.output();
+    QVERIFY2(!output.contains("qt.webenginecontext"), output.constData());
 }
 
 void TestReaderE2E::firstStartWithoutAboutTxt()
