@@ -3,15 +3,6 @@
 # the desktop entry is written by the folder's own script, so it can follow the folder.
 
 # The icon's PNG files are drawn by our own code at build time; no picture is committed.
-add_executable(kavrin_iconwriter
-    ${PROJECT_SOURCE_DIR}/src/app/iconwriter.cpp
-    ${PROJECT_SOURCE_DIR}/src/app/toolbarpictures.cpp
-    ${PROJECT_SOURCE_DIR}/src/app/toolbarpictures.h)
-target_include_directories(kavrin_iconwriter PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(kavrin_iconwriter PRIVATE Qt6::Gui)
-set_target_properties(kavrin_iconwriter PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-
 set(KAVRIN_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 add_custom_command(OUTPUT ${KAVRIN_ICON_DIR}/kavrintxt.png
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen

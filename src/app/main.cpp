@@ -8,6 +8,7 @@
 #include "widgets/application.h"
 #include "widgets/translations.h"
 
+#include <QLoggingCategory>
 #include <unistd.h>
 
 int main(int argc, char *argv[])
@@ -16,6 +17,9 @@ int main(int argc, char *argv[])
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine reports its set-up at every start; whoever wants it back names it in
+    // QT_LOGGING_RULES or a QT_LOGGING_CONF file, which take precedence over these rules.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     Application app(argc, argv);
     // The window class and the desktop entry share one ASCII name, so docks show the program.
     QCoreApplication::setApplicationName(QStringLiteral("kavrintxt"));

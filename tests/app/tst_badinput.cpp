@@ -1,6 +1,7 @@
 #include "pages/referencetext.h"
 #include "readerfixture.h"
 #include "support/errorboxes.h"
+#include "support/filebytes.h"
 #include "support/testmain.h"
 #include "widgets/errorbox.h"
 #include "widgets/maskedfilelist.h"
@@ -172,6 +173,53 @@ private:
         QCOMPARE(reader.waitForPage(text), ReaderFixture::shownForm(text));
     }
 
+    // Shows a reader window over an application directory that a case made, then the good
+    // text in it; each step raises the error boxes expected.
+    static void showThenOpen(Form1 &window, ErrorBoxWatcher &boxes, const QString &good,
+                             const QStringList &expected)
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.isVisible());
+        QCOMPARE(boxes.texts(), expected);
+        boxes.clear();
+        asFromQt([&] { window.ShowPage(good, 1); });
+        QCOMPARE(boxes.texts(), expected);
+    }
+
+    // Starts a reader over the folder, where the case wrote Config.ini: it shows a good text
+    // beside it without an error box and records it; then check reads the window.
+    template <typename Check>
+    static void checkReadsAndRecords(const QTemporaryDir &dir, Check &&check)
+    {
+        const QString good = dir.filePath(QStringLiteral("good.txt"));
+        QVERIFY(writeBytes(good, GoodText));
+        ErrorBoxWatcher boxes;
+        Form1 window(dir.path() + QLatin1Char('/'), Vendor);
+        showThenOpen(window, boxes, good, {});
+        QCOMPARE(window.windowTitle(), good);
+        QCOMPARE(ConfigFile(dir.filePath(QStringLiteral("Config.ini")))
+                     .ReadValue(ConfigSection, ConfigKeys::File.name, QString()),
+                 good);
+        check(window, good);
+    }
+
+    // Where Config.ini cannot be written the reader still starts and turns to a good text in
+    // the folder, telling of each refused write, and shows no book.
+    static void checkRefusesEveryWrite(const QTemporaryDir &dir, const QString &appDir)
+    {
+        const QString good = dir.filePath(QStringLiteral("good.txt"));
+        QVERIFY(writeBytes(good, GoodText));
+        const QString config = appDir + QStringLiteral("Config.ini");
+        const QStringList refused{QStringLiteral("Unable to write to ") + config +
+                                  QLatin1Char('.')};
+        ErrorBoxWatcher boxes;
+        Form1 window(appDir, Vendor);
+        showThenOpen(window, boxes, good, refused);
+        QCOMPARE(window.windowTitle(), QString());
+        QCOMPARE(window.state().CurrentFile, QString());
+    }
+
 private Q_SLOTS:
     void initTestCase() { QCoreApplication::setApplicationName(Title); }
 
@@ -321,99 +369,61 @@ private Q_SLOTS:
         checkGoesOn(reader);
     }
 
-    void aBadConfigOrApplicationDirectoryIsSurvived_data()
+    void aConfigOfGarbageReadsAsDefaultsAndKeepsItsBytes()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("writable");
-        QTest::newRow("Config.ini of garbage reads as defaults and keeps its bytes")
-            << "garbage" << true;
-        QTest::newRow("Config.ini of 40 MB is read and edited in place") << "large" << true;
-        QTest::newRow("Config.ini that is a directory refuses every write") << "directory" << false;
-        QTest::newRow("an application directory that is a file refuses every write")
-            << "file" << false;
-        QTest::newRow("an application directory with a name too long refuses every write")
-            << "long" << false;
-    }
-
-    void aBadConfigOrApplicationDirectoryIsSurvived()
-    {
-        QFETCH(QString, kind);
-        QFETCH(bool, writable);
         QTemporaryDir dir;
-        QString appDir = dir.path() + QLatin1Char('/');
-        QByteArray stored;
+        const QString config = dir.filePath(QStringLiteral("Config.ini"));
         const QByteArray garbage = randomBytes(11, 64 * 1024, 0);
-        QByteArray large;
-        if (kind == QLatin1String("garbage")) {
-            stored = garbage;
-        } else if (kind == QLatin1String("large")) {
-            for (int line = 0; large.size() < 40 << 20; ++line)
-                large += "Line" + QByteArray::number(line) + '=' + QByteArray(60, 'v') + '\n';
-            stored = "[Big]\n" + large +
-                     "[Config]\nWords=40\nLine-Height=" + QByteArray(5000, 'h') +
-                     "\n[After]\nkeep=1\n";
-        } else if (kind == QLatin1String("file")) {
-            appDir = dir.filePath(QStringLiteral("reader")) + QLatin1Char('/');
-            stored = "a file where the folder should be";
-        } else if (kind == QLatin1String("long")) {
-            appDir = dir.filePath(QString(300, u'd')) + QLatin1Char('/');
-        }
-        const QString config = appDir + QStringLiteral("Config.ini");
-        const QString standing =
-            kind == QLatin1String("file") ? dir.filePath(QStringLiteral("reader")) : config;
-        if (kind == QLatin1String("directory")) {
-            QVERIFY(QDir().mkpath(config + QStringLiteral("/inside")));
-        } else if (!stored.isEmpty()) {
-            QFile file(standing);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(stored), stored.size());
-        }
-        const QString good = dir.filePath(QStringLiteral("good.txt"));
-        QFile goodFile(good);
-        QVERIFY(goodFile.open(QIODevice::WriteOnly));
-        goodFile.write(GoodText);
-        goodFile.close();
-        const QStringList refused{QStringLiteral("Unable to write to ") + config +
-                                  QLatin1Char('.')};
-
-        ErrorBoxWatcher boxes;
-        Form1 window(appDir, Vendor);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.isVisible());
-        QCOMPARE(boxes.texts(), writable ? QStringList() : refused);
-        boxes.clear();
-        asFromQt([&] { window.ShowPage(good, 1); });
-        QCOMPARE(boxes.texts(), writable ? QStringList() : refused);
-
-        if (writable) {
-            QCOMPARE(window.windowTitle(), good);
-            QCOMPARE(ConfigFile(config).ReadValue(ConfigSection, ConfigKeys::File.name, QString()),
-                     good);
-        } else {
-            QCOMPARE(window.windowTitle(), QString());
-            QCOMPARE(window.state().CurrentFile, QString());
-        }
-        QFile after(standing);
-        if (kind == QLatin1String("garbage")) {
+        QVERIFY(writeBytes(config, garbage));
+        checkReadsAndRecords(dir, [&](const Form1 &window, const QString &) {
             QCOMPARE(window.state().WordsPerPage, 6000);
             QCOMPARE(window.renderSettings().PageWidth, QStringLiteral("600px"));
-            QVERIFY(after.open(QIODevice::ReadOnly));
-            QVERIFY(after.readAll().startsWith(garbage));
-        } else if (kind == QLatin1String("large")) {
+            QVERIFY(readBytes(config).startsWith(garbage));
+        });
+    }
+
+    void aConfigOf40MegabytesIsReadAndEditedInPlace()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("Config.ini"));
+        QByteArray large;
+        for (int line = 0; large.size() < 40 << 20; ++line)
+            large += "Line" + QByteArray::number(line) + '=' + QByteArray(60, 'v') + '\n';
+        QVERIFY(writeBytes(config, "[Big]\n" + large + "[Config]\nWords=40\nLine-Height=" +
+                                       QByteArray(5000, 'h') + "\n[After]\nkeep=1\n"));
+        checkReadsAndRecords(dir, [&](const Form1 &window, const QString &good) {
             QCOMPARE(window.state().WordsPerPage, Words);
             QCOMPARE(window.renderSettings().LineHeight, QString(2047, u'h'));
-            QVERIFY(after.open(QIODevice::ReadOnly));
-            const QByteArray content = after.readAll();
+            const QByteArray content = readBytes(config);
             QVERIFY(content.startsWith("[Big]\n" + large + "[Config]\nWords=40\n"));
             // The book shown is listed in a section of its own, added after every other one.
             QVERIFY(content.contains("\n[After]\nkeep=1\n[Recent]\nFile1=" + good.toUtf8() + '\n'));
-        } else if (kind == QLatin1String("directory")) {
-            QVERIFY(QFileInfo(config + QStringLiteral("/inside")).isDir());
-        } else if (kind == QLatin1String("file")) {
-            QVERIFY(after.open(QIODevice::ReadOnly));
-            QCOMPARE(after.readAll(), stored);
-        }
+        });
+    }
+
+    void aConfigThatIsADirectoryRefusesEveryWrite()
+    {
+        QTemporaryDir dir;
+        const QString inside = dir.filePath(QStringLiteral("Config.ini/inside"));
+        QVERIFY(QDir().mkpath(inside));
+        checkRefusesEveryWrite(dir, dir.path() + QLatin1Char('/'));
+        QVERIFY(QFileInfo(inside).isDir());
+    }
+
+    void anApplicationDirectoryThatIsAFileRefusesEveryWrite()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("reader"));
+        const QByteArray stored = "a file where the folder should be";
+        QVERIFY(writeBytes(folder, stored));
+        checkRefusesEveryWrite(dir, folder + QLatin1Char('/'));
+        QCOMPARE(readBytes(folder), stored);
+    }
+
+    void anApplicationDirectoryWithANameTooLongRefusesEveryWrite()
+    {
+        QTemporaryDir dir;
+        checkRefusesEveryWrite(dir, dir.filePath(QString(300, u'd')) + QLatin1Char('/'));
     }
 
     // 300 MB of text, made in a moment: it opens, counts and pages while the reader's memory

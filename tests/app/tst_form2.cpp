@@ -1,6 +1,7 @@
 #include "app/form2.h"
 #include "base/apperror.h"
 #include "support/errorboxes.h"
+#include "support/filebytes.h"
 #include "support/modaldialogs.h"
 
 #include <QApplication>
@@ -20,19 +21,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
-}
-
-[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QByteArray configOf(const QByteArrayList &lines)
 {
@@ -404,6 +392,7 @@ private Q_SLOTS:
                 line = badLine;
         }
         QVERIFY(settings.writeConfig(lines));
+        QVERIFY(QDir().mkpath(settings.appDir + QStringLiteral("BGImage")));
         QVERIFY(writeBytes(settings.appDir + QStringLiteral("BGImage/new.jpg"), "jpeg"));
         settings.open();
 
@@ -714,6 +703,7 @@ private Q_SLOTS:
     {
         SettingsFixture settings;
         const QString pictures = settings.appDir + QStringLiteral("BGImage");
+        QVERIFY(QDir().mkpath(pictures));
         for (const char *name : {"Zebra.JPG", "apple.jpg", ".hidden.jpg", "Mixed.Jpg", "notes.txt",
                                  "photo.jpeg", "\xC3\x84pfel.JPG", "image.jpg.bak", "b.jpg"})
             QVERIFY(writeBytes(pictures + QLatin1Char('/') + QString::fromUtf8(name), "jpeg"));

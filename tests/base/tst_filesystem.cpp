@@ -1,5 +1,6 @@
 #include "base/apperror.h"
 #include "base/filesystem.h"
+#include "support/errortext.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -232,12 +233,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         const QString path = temp.filePath(name);
-        try {
-            enterableDirectory(path);
-            QFAIL("no error for an unenterable directory");
-        } catch (const AppError &error) {
-            QCOMPARE(error.message(), message.arg(path));
-        }
+        QCOMPARE(errorText([&] { enterableDirectory(path); }), message.arg(path));
     }
 
     void emptyNameIsRefused() { QVERIFY_THROWS_EXCEPTION(AppError, enterableDirectory(QString())); }

@@ -1,6 +1,6 @@
-#include "base/apperror.h"
 #include "base/filesystem.h"
 #include "base/nativepath.h"
+#include "support/errortext.h"
 #include "support/rawnames.h"
 
 #include <QFile>
@@ -273,14 +273,11 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, refusal);
         const QString full = m_dir.path() + path;
-        try {
-            requireReadableFile(full);
-            QVERIFY2(refusal.isEmpty(), "accepted");
-        } catch (const AppError &error) {
-            QVERIFY2(!refusal.isEmpty() && error.message().startsWith(refusal) &&
-                         error.message().endsWith(full),
-                     qPrintable(error.message()));
-        }
+        const QString error = errorText([&] { requireReadableFile(full); });
+        if (refusal.isEmpty())
+            QCOMPARE(error, NothingThrown);
+        else
+            QVERIFY2(error.startsWith(refusal) && error.endsWith(full), qPrintable(error));
     }
 
     void entersGbkFolder()

@@ -169,10 +169,13 @@ WindowId ReaderProcess::otherWindowNamed(const QString &name) const
     return 0;
 }
 
-QString ReaderProcess::logTail() const
+QByteArray ReaderProcess::output() const
 {
     QFile log(m_logPath);
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(log.readAll().right(3000));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+QString ReaderProcess::logTail() const
+{
+    return QString::fromLocal8Bit(output().right(3000));
 }

@@ -54,7 +54,9 @@ public:
     WindowId otherWindowNamed(const QString &name) const;
     bool waitForExit(int timeoutMs) { return m_process.waitForExit(timeoutMs); }
     const QProcess &process() { return m_process.process(); }
-    // The end of what the reader wrote to its standard output and error, for failure reports.
+    // All the reader wrote to its standard output and error.
+    QByteArray output() const;
+    // The end of that, for failure reports.
     QString logTail() const;
 
 private:

@@ -1,10 +1,8 @@
+#include "e2e/novel.h"
 #include "e2e/readerprocess.h"
 #include "e2e/screenimages.h"
 #include "e2e/virtualdisplay.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTest>
 #include <algorithm>
 
@@ -38,29 +36,6 @@ const QString AppTitle = QStringLiteral("KavrinTXT小说阅读器");
 const QString Absent = QStringLiteral("<absent>");
 constexpr int StartTimeout = 60000;
 constexpr int ScreenTimeout = 30000;
-
-// Lines of 40 Chinese characters, each numbered, so that no two pages look alike.
-QByteArray novelText(int characters)
-{
-    const QString pool = QStringLiteral("天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁"
-                                        "律吕调阳云腾致雨露结为霜金生丽水玉出昆冈剑号巨阙珠称夜光");
-    QString text;
-    for (int line = 0; line * 40 < characters; ++line) {
-        text += QStringLiteral("第%1行　").arg(line + 1);
-        for (int column = 0; column < 40; ++column)
-            text += pool[(line * 7 + column * 3) % pool.size()];
-        text += QStringLiteral("\r\n");
-    }
-    return text.toUtf8();
-}
-
-bool writeNovel(const QString &path)
-{
-    QFile file(path);
-    const QByteArray text = novelText(20000);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
-           file.write(text) == text.size();
-}
 
 QString title(const ReaderProcess &reader)
 {
@@ -234,6 +209,9 @@ void TestReaderE2E::firstStartShowsAboutTxt()
     QCOMPARE(storedPairs(stage.app), firstRunPairs(about, QStringLiteral("1")));
     QVERIFY2(!settledPage(reader).isNull(), "About.txt never showed text");
     QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+    // The engine reports its set-up at every start; that is for whoever asks by a logging rule.
+    const QByteArray output = reader.output();
+    QVERIFY2(!output.contains("qt.webenginecontext"), output.constData());
 }
 
 void TestReaderE2E::firstStartWithoutAboutTxt()

@@ -1,9 +1,8 @@
+#include "e2e/novel.h"
 #include "e2e/readerprocess.h"
 #include "e2e/screenimages.h"
 #include "e2e/virtualdisplay.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 // What the reader meets on screen, on a real X server driven by real input: where a page
@@ -27,18 +26,6 @@ constexpr int LabelRight = PageBarLeft + 193;
 
 constexpr int StartTimeout = 60000;
 constexpr int ScreenTimeout = 30000;
-
-// Numbered lines, so that every part of every page looks different; pages far taller than
-// the view.
-bool writeNovel(const QString &path)
-{
-    QString text;
-    for (int line = 0; line < 600; ++line)
-        text += QStringLiteral("第%1行　天地玄黄宇宙洪荒日月盈昃辰宿列张\r\n").arg(line + 1);
-    const QByteArray bytes = text.toUtf8();
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The area once two captures in a row agree and it differs from differentFrom (when given);
 // a null image when that never happens.

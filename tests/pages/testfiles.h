@@ -1,18 +1,11 @@
 #pragma once
 
+#include "support/filebytes.h"
 #include "support/rawnames.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 // Numbered files in a temporary directory of their own, one for each text a case reads.
 class TextFiles final

@@ -1,6 +1,6 @@
-#include "base/apperror.h"
 #include "pages/pagereading.h"
 #include "referencetext.h"
+#include "support/errortext.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -280,14 +280,9 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, reason);
         QVERIFY(!namesExistingFile(path));
-        try {
-            loadPage(path, 1, 6000);
-            QFAIL("no error raised");
-        } catch (const AppError &error) {
-            QCOMPARE(error.message(),
-                     QStringLiteral("Cannot open file \"%1\". %2")
-                         .arg(QFileInfo(path).absoluteFilePath(), qt_error_string(reason)));
-        }
+        QCOMPARE(errorText([&] { loadPage(path, 1, 6000); }),
+                 QStringLiteral("Cannot open file \"%1\". %2")
+                     .arg(QFileInfo(path).absoluteFilePath(), qt_error_string(reason)));
     }
 
     void relativePathIsNamedInFull()
@@ -296,16 +291,11 @@ private Q_SLOTS:
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_dir.path()));
         const QString missing = QStringLiteral("missing.txt");
-        try {
-            loadPage(missing, 1, 6000);
-            QDir::setCurrent(previous);
-            QFAIL("no error raised");
-        } catch (const AppError &error) {
-            QDir::setCurrent(previous);
-            QVERIFY2(error.message().startsWith(
-                         QStringLiteral("Cannot open file \"%1/missing.txt\". ").arg(m_dir.path())),
-                     qPrintable(error.message()));
-        }
+        const QString error = errorText([&] { loadPage(missing, 1, 6000); });
+        QDir::setCurrent(previous);
+        QVERIFY2(error.startsWith(
+                     QStringLiteral("Cannot open file \"%1/missing.txt\". ").arg(m_dir.path())),
+                 qPrintable(error));
         QCOMPARE(loadPage(path, 1, 6000).text, u"text\r\n"_s);
     }
 
@@ -315,14 +305,8 @@ private Q_SLOTS:
         const QString memory = QStringLiteral("/proc/self/mem");
         if (!namesExistingFile(memory))
             QSKIP("no process memory file here");
-        try {
-            loadPage(memory, 1, 6000);
-            QFAIL("no error raised");
-        } catch (const AppError &error) {
-            QCOMPARE(
-                error.message(),
-                QStringLiteral("Cannot read file \"%1\". %2").arg(memory, qt_error_string(EIO)));
-        }
+        QCOMPARE(errorText([&] { loadPage(memory, 1, 6000); }),
+                 QStringLiteral("Cannot read file \"%1\". %2").arg(memory, qt_error_string(EIO)));
     }
 
     void hostileBytes_data()

@@ -1,5 +1,5 @@
-#include "base/apperror.h"
 #include "settings/colortext.h"
+#include "support/errortext.h"
 
 #include <QTest>
 
@@ -57,13 +57,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, joined);
-        try {
-            const QColor color = HtmlToColor(text);
-            QFAIL(qPrintable(QStringLiteral("accepted as ") + color.name()));
-        } catch (const AppError &error) {
-            QCOMPARE(error.message(),
-                     QLatin1Char('\'') + joined + QStringLiteral("' is not a valid integer value"));
-        }
+        QCOMPARE(errorText([&] { HtmlToColor(text); }),
+                 QLatin1Char('\'') + joined + QStringLiteral("' is not a valid integer value"));
     }
 
     void colorToHtml_data()

@@ -1,6 +1,7 @@
 #include "base/apperror.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "support/filebytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,12 +93,6 @@ qint64 lastReported(const QByteArray &output)
     return 0;
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestConfigCrash final : public QObject
@@ -117,10 +112,7 @@ private Q_SLOTS:
         for (const ConfigKey &key : ConfigKeys::All)
             seed += QByteArray(key.name.data(), key.name.size()) + "=initial\n";
         seed += Tail;
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(seed), seed.size());
-        file.close();
+        QVERIFY(writeBytes(path, seed));
         const qsizetype seedLines = seed.count('\n');
 
         qint64 writes = 0;

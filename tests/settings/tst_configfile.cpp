@@ -3,6 +3,7 @@
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "settings/configlock.h"
+#include "support/errortext.h"
 #include "support/filebytes.h"
 #include "support/rawnames.h"
 
@@ -21,17 +22,6 @@ ino_t inodeOf(const QString &path)
 {
     struct stat status;
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
-}
-
-// Runs a write that must fail and returns its message, empty when it did not fail.
-template <typename Write> QString failureOf(Write &&write)
-{
-    try {
-        write();
-    } catch (const AppError &error) {
-        return error.message();
-    }
-    return QString();
 }
 
 } // namespace
@@ -304,7 +294,7 @@ private Q_SLOTS:
         const QByteArray before("[Config]\nA=0\n");
         QVERIFY(writeBytes(m_path, before));
         ConfigFile config(m_path);
-        QCOMPARE(failureOf([&] { config.WriteValue(section, key, value); }),
+        QCOMPARE(errorText([&] { config.WriteValue(section, key, value); }),
                  QStringLiteral("Unable to write to ") + m_path);
         QCOMPARE(readBytes(m_path), before);
     }
@@ -372,7 +362,7 @@ private Q_SLOTS:
         {
             ConfigFile config(path);
             QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent), Absent);
-            QCOMPARE(failureOf([&] {
+            QCOMPARE(errorText([&] {
                          config.WriteValue(Section, QStringLiteral("Words"), QStringLiteral("7"));
                      }),
                      QStringLiteral("Unable to write to ") + path);
@@ -391,7 +381,7 @@ private Q_SLOTS:
             ConfigFile config(path);
             QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent),
                      QStringLiteral("5"));
-            QCOMPARE(failureOf([&] {
+            QCOMPARE(errorText([&] {
                          config.WriteValue(Section, QStringLiteral("Words"), QStringLiteral("7"));
                      }),
                      QStringLiteral("Unable to write to ") + path);
@@ -504,12 +494,12 @@ private Q_SLOTS:
         {
             ConfigFile config(configFilePath(appDir));
             QVERIFY(!configFileExists(config.path()));
-            QCOMPARE(failureOf([&] { writeFirstRunContent(config); }), QString());
+            QCOMPARE(errorText([&] { writeFirstRunContent(config); }), NothingThrown);
             QVERIFY(configFileExists(config.path()));
-            QCOMPARE(failureOf([&] {
+            QCOMPARE(errorText([&] {
                          config.WriteValue(Section, QStringLiteral("Words"), QStringLiteral("5"));
                      }),
-                     QString());
+                     NothingThrown);
             QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent),
                      QStringLiteral("5"));
             ConfigLock held(config.path() + QStringLiteral(".lock"));

@@ -1,6 +1,7 @@
 #include "base/apperror.h"
 #include "settings/configfile.h"
 #include "settings/filereplace.h"
+#include "support/errortext.h"
 #include "support/filebytes.h"
 
 #include <QDir>
@@ -134,13 +135,10 @@ private Q_SLOTS:
         const QStringList entries =
             QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        QString message;
-        try {
+        const QString message = errorText([&] {
             ConfigFile config(path);
             config.WriteValue(Section, QStringLiteral("Page"), QStringLiteral("12"));
-        } catch (const AppError &error) {
-            message = error.message();
-        }
+        });
         restoreKernel();
         QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
         QCOMPARE(readBytes(path), before);

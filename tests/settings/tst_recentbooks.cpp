@@ -1,7 +1,7 @@
-#include "base/apperror.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "settings/recentbooks.h"
+#include "support/errortext.h"
 #include "support/filebytes.h"
 
 #include <QFile>
@@ -123,14 +123,11 @@ private Q_SLOTS:
         QFETCH(QString, file);
         const QByteArray before = "[Config]\nFile=/old.txt\nPage=3\n";
         QVERIFY(writeBytes(m_path, before));
-        QString message;
-        try {
-            ConfigFile config(m_path);
-            recordPosition(config, file, 1, true);
-        } catch (const AppError &error) {
-            message = error.message();
-        }
-        QCOMPARE(message, QStringLiteral("无法记录文件名：") + file);
+        QCOMPARE(errorText([&] {
+                     ConfigFile config(m_path);
+                     recordPosition(config, file, 1, true);
+                 }),
+                 QStringLiteral("无法记录文件名：") + file);
         QCOMPARE(readBytes(m_path), before);
     }
 

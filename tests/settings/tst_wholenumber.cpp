@@ -1,5 +1,5 @@
-#include "base/apperror.h"
 #include "settings/wholenumber.h"
+#include "support/errortext.h"
 
 #include <QTest>
 
@@ -75,13 +75,8 @@ private Q_SLOTS:
     void rejected()
     {
         QFETCH(QString, text);
-        try {
-            const qint32 value = toWholeNumber(text);
-            QFAIL(qPrintable(QStringLiteral("accepted as %1").arg(value)));
-        } catch (const AppError &error) {
-            QCOMPARE(error.message(),
-                     QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
-        }
+        QCOMPARE(errorText([&] { toWholeNumber(text); }),
+                 QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
     }
 };
 
