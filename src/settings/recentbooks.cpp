@@ -3,38 +3,19 @@
 #include "base/apperror.h"
 #include "settings/configkeys.h"
 #include "settings/initext.h"
+#include "settings/numberedlist.h"
 #include "settings/wholenumber.h"
 
 namespace {
 
-QString fileKey(qsizetype index)
-{
-    return QStringLiteral("File%1").arg(index + 1);
-}
+const QStringList Stems = {QStringLiteral("File"), QStringLiteral("Page")};
 
-QString pageKey(qsizetype index)
-{
-    return QStringLiteral("Page%1").arg(index + 1);
-}
-
-// The entries that differ from what the file holds, and emptied ones where it held more, so
-// that a page turn rewrites one line of the list and no old entry is left behind.
 QList<ConfigWrite> listWrites(const QList<RecentBook> &books, const ConfigFile::Snapshot &before)
 {
-    // No stored value holds a line break, so this stands for an absent key.
-    static const QString Absent = QStringLiteral("\n");
-    QList<ConfigWrite> writes;
-    const auto write = [&](const QString &key, const QString &value) {
-        const QString stored = before.value(RecentSection, key, Absent);
-        if (stored != value && !(value.isEmpty() && stored == Absent))
-            writes.append({RecentSection, key, value});
-    };
-    for (qsizetype i = 0; i < MaxRecentBooks; ++i) {
-        const bool used = i < books.size();
-        write(fileKey(i), used ? books[i].file : QString());
-        write(pageKey(i), used ? QString::number(books[i].page) : QString());
-    }
-    return writes;
+    QList<QStringList> rows;
+    for (const RecentBook &book : books)
+        rows.append({book.file, QString::number(book.page)});
+    return numberedListWrites(RecentSection, Stems, rows, MaxRecentBooks, before);
 }
 
 QList<RecentBook> without(QList<RecentBook> books, const QString &file)
@@ -49,27 +30,29 @@ QList<RecentBook> readRecentBooks(const ConfigFile::Snapshot &snapshot)
 {
     QList<RecentBook> books;
     for (qsizetype i = 0; i < MaxRecentBooks; ++i) {
-        const QString file = snapshot.value(RecentSection, fileKey(i), QString());
+        const QString file = snapshot.value(RecentSection, numberedKey(Stems[0], i), QString());
         if (file.isEmpty() || without(books, file).size() != books.size())
             continue;
         try {
-            books.append({file, toWholeNumber(snapshot.value(RecentSection, pageKey(i), {}))});
+            books.append(
+                {file, toWholeNumber(snapshot.value(RecentSection, numberedKey(Stems[1], i), {}))});
         } catch (const AppError &) {
         }
     }
     return books;
 }
 
-void recordPosition(ConfigFile &config, const QString &file, qint32 page, bool found)
+void recordPosition(ConfigFile &config, const QString &file, qint32 page, bool listed,
+                    std::optional<qint32> keptPage)
 {
     if (!iniStorable(ConfigSection, ConfigKeys::File.name, file))
         throw AppError(QStringLiteral("无法记录文件名：") + file);
     config.update([&](const ConfigFile::Snapshot &snapshot) {
         QList<ConfigWrite> writes{{ConfigSection, ConfigKeys::File.name, file},
                                   {ConfigSection, ConfigKeys::Page.name, QString::number(page)}};
-        if (found) {
+        if (listed) {
             QList<RecentBook> books = without(readRecentBooks(snapshot), file);
-            books.prepend({file, page});
+            books.prepend({file, keptPage.value_or(page)});
             writes += listWrites(books.mid(0, MaxRecentBooks), snapshot);
         }
         return writes;
