@@ -87,6 +87,112 @@ const char SelectScript[] = R"JS(
 })(%1, %2);
 )JS";
 
+// The text of the page's pre block as offsets over its text nodes, and the box of the character
+// at an offset: a line break has none, so the next character that has one stands for it.
+const char TextBoxesScript[] = R"JS(
+function kavrinText() {
+    var pre = document.querySelector('pre');
+    if (!pre)
+        return null;
+    var walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+    var nodes = [], starts = [], total = 0, node;
+    while ((node = walker.nextNode())) {
+        nodes.push(node);
+        starts.push(total);
+        total += node.data.length;
+    }
+    var range = document.createRange();
+    function boxAt(offset) {
+        for (var at = offset; at < Math.min(total, offset + 256); ++at) {
+            var low = 0, high = nodes.length - 1;
+            while (low < high) {
+                var mid = (low + high + 1) >> 1;
+                if (starts[mid] <= at) low = mid; else high = mid - 1;
+            }
+            var inNode = at - starts[low];
+            range.setStart(nodes[low], inNode);
+            range.setEnd(nodes[low], inNode + 1);
+            var boxes = range.getClientRects();
+            if (boxes.length)
+                return boxes[boxes.length - 1];
+        }
+        return null;
+    }
+    return { total: total, boxAt: boxAt };
+}
+function kavrinLineHeight() {
+    var pre = document.querySelector('pre');
+    var height = pre ? parseFloat(getComputedStyle(pre).lineHeight) : NaN;
+    return isNaN(height) ? 20 : height;
+}
+)JS";
+
+// The first character whose line reaches below the top of the view: lines run down as offsets
+// rise, so a binary search over the offsets finds it.
+const char TopOffsetScript[] = R"JS(
+(function () {
+    var text = kavrinText();
+    if (!text)
+        return -1;
+    var low = 0, high = text.total;
+    while (low < high) {
+        var mid = (low + high) >> 1;
+        var box = text.boxAt(mid);
+        if (box && box.bottom <= 0.5) low = mid + 1; else high = mid;
+    }
+    return low;
+})()
+)JS";
+
+// Puts the line of a character at the top of the view, once the page written last is in place.
+const char ScrollToOffsetScript[] = R"JS(
+(function (offset) {
+    function scroll() {
+        var text = kavrinText();
+        var box = text && text.boxAt(offset);
+        if (box)
+            window.scrollTo(0, window.pageYOffset + box.top);
+    }
+    if (document.readyState === 'complete')
+        scroll();
+    else
+        window.addEventListener('load', function () { setTimeout(scroll, 0); });
+})(%1);
+)JS";
+
+const char ScrollToEndScript[] = R"JS(
+(function () {
+    function scroll() { window.scrollTo(0, document.documentElement.scrollHeight); }
+    if (document.readyState === 'complete')
+        scroll();
+    else
+        window.addEventListener('load', function () { setTimeout(scroll, 0); });
+})();
+)JS";
+
+// Scrolls by pixels, or by a screen less one line when pixels is 0; false when the view
+// already stood at that end.
+const char ScrollByScript[] = R"JS(
+(function (direction, pixels) {
+    var root = document.documentElement;
+    var top = window.pageYOffset;
+    var bottom = Math.max(root.scrollHeight, document.body ? document.body.scrollHeight : 0);
+    if (direction > 0 ? top + window.innerHeight >= bottom - 1 : top <= 0)
+        return false;
+    var step = pixels > 0 ? pixels : Math.max(window.innerHeight - kavrinLineHeight(), 1);
+    window.scrollBy(0, direction * step);
+    return true;
+})(%1, %2)
+)JS";
+
+const char AtEndScript[] = R"JS(
+(function () {
+    var bottom = Math.max(document.documentElement.scrollHeight,
+                          document.body ? document.body.scrollHeight : 0);
+    return window.pageYOffset + window.innerHeight >= bottom - 1;
+})()
+)JS";
+
 // How a character stands inside a single-quoted script literal; empty when as itself.
 QLatin1String literalEscape(QChar c)
 {
@@ -227,11 +333,61 @@ void BrowserView::writePage(const QString &html)
 
 void BrowserView::selectText(qint64 from, qint64 to)
 {
-    const QString script = QString::fromLatin1(SelectScript).arg(from).arg(to);
+    runOnWrittenPage(QString::fromLatin1(SelectScript).arg(from).arg(to));
+}
+
+void BrowserView::scrollToTextOffset(qint64 offset)
+{
+    runOnWrittenPage(QString::fromLatin1(TextBoxesScript) +
+                     QString::fromLatin1(ScrollToOffsetScript).arg(offset));
+}
+
+void BrowserView::scrollToEnd()
+{
+    runOnWrittenPage(QString::fromLatin1(ScrollToEndScript));
+}
+
+void BrowserView::runOnWrittenPage(const QString &script)
+{
     if (m_held)
-        m_held->selectScript = script;
+        m_held->followUps.append(script);
     else
         m_view->page()->runJavaScript(script);
+}
+
+void BrowserView::readTopTextOffset(std::function<void(qint64 offset)> answer)
+{
+    if (m_state != State::Ready || m_held) {
+        answer(-1);
+        return;
+    }
+    m_view->page()->runJavaScript(QString::fromLatin1(TextBoxesScript) +
+                                      QString::fromLatin1(TopOffsetScript),
+                                  [answer = std::move(answer)](const QVariant &result) {
+                                      bool converted = false;
+                                      const qint64 offset = result.toLongLong(&converted);
+                                      answer(converted ? offset : -1);
+                                  });
+}
+
+void BrowserView::scrollBy(int direction, int pixels, std::function<void(bool moved)> answer)
+{
+    m_view->page()->runJavaScript(
+        QString::fromLatin1(TextBoxesScript) +
+            QString::fromLatin1(ScrollByScript).arg(direction).arg(pixels),
+        [answer = std::move(answer)](const QVariant &result) { answer(result.toBool()); });
+}
+
+void BrowserView::readAtEnd(std::function<void(bool atEnd)> answer)
+{
+    m_view->page()->runJavaScript(
+        QString::fromLatin1(AtEndScript),
+        [answer = std::move(answer)](const QVariant &result) { answer(result.toBool()); });
+}
+
+bool BrowserView::showsWrittenPage() const
+{
+    return m_state == State::Ready && !m_held;
 }
 
 void BrowserView::finishLoad(bool ok)
@@ -253,8 +409,8 @@ void BrowserView::finishLoad(bool ok)
         });
     } else if (const std::optional<HeldPage> held = std::exchange(m_held, std::nullopt)) {
         writeNow(held->html);
-        if (!held->selectScript.isEmpty())
-            m_view->page()->runJavaScript(held->selectScript);
+        for (const QString &script : held->followUps)
+            m_view->page()->runJavaScript(script);
     }
     Q_EMIT loadFinished(ok);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -39,6 +40,23 @@ public:
     // into view, once the page written last is in place.
     void selectText(qint64 from, qint64 to);
 
+    // Puts the line of the unit at offset of the pre block's text at the top of the view, or
+    // scrolls to the end of the page, once the page written last is in place.
+    void scrollToTextOffset(qint64 offset);
+    void scrollToEnd();
+
+    // The offset in the pre block's text of the first character whose line shows at the top
+    // of the view; -1 when no written page is in place. Answered later.
+    void readTopTextOffset(std::function<void(qint64 offset)> answer);
+
+    // Scrolls down (direction 1) or up (-1) by pixels, or by a screen less one line when pixels
+    // is 0; moved is false when the view already stood at that end. Answered later.
+    void scrollBy(int direction, int pixels, std::function<void(bool moved)> answer);
+    // Whether the view stands at the end of its page. Answered later.
+    void readAtEnd(std::function<void(bool atEnd)> answer);
+    // The page written last is in place and no other waits.
+    bool showsWrittenPage() const;
+
     // The body element's outer markup, or the empty text on any failure; answered later.
     void readBodyMarkup(std::function<void(const QString &markup)> answer);
 
@@ -67,14 +85,15 @@ private:
         RendererLost    // the renderer died again while recovering; the next page tries anew
     };
 
-    // A page to write once a document is in place, and the selection to make in it.
+    // A page to write once a document is in place, and the scripts to run in it then.
     struct HeldPage
     {
         QString html;
-        QString selectScript;
+        QStringList followUps;
     };
 
     void writeNow(const QString &html, const std::function<void()> &written = {});
+    void runOnWrittenPage(const QString &script);
     void rendererEnded();
     void recoverRenderer();
     void finishLoad(bool ok);
