@@ -29,7 +29,7 @@ void Form1::FormCreate()
     try {
         m_state.WordsPerPage = toWholeNumber(readKey(config, ConfigKeys::Words));
     } catch (const AppError &) {
-        m_state.WordsPerPage = 6000;
+        m_state.WordsPerPage = kFallbackWordsPerPage;
     }
     m_settings.TextColor = readKey(config, ConfigKeys::Color);
     m_settings.BackgroundColor = readKey(config, ConfigKeys::BackgroundColor);

@@ -1,5 +1,6 @@
 #include "pages/chapterlist.h"
 
+#include "pages/pageengine.h"
 #include "pages/textscan.h"
 
 #include <algorithm>

@@ -147,6 +147,17 @@ bool namesExistingFile(const QString &path)
     return isExistingFile(path);
 }
 
+qint64 pageStart(qint32 page, qint32 wordsPerPage)
+{
+    return qint64(qMax(page, 1) - 1) * pageUnits(wordsPerPage);
+}
+
+qint32 pageOf(qint64 offset, qint32 wordsPerPage)
+{
+    return qint32(
+        qMin<qint64>(offset / pageUnits(wordsPerPage) + 1, std::numeric_limits<qint32>::max()));
+}
+
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage)
 {
     return loadPage(path, page, wordsPerPage, PassOptions());
@@ -165,15 +176,12 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizety
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const PassOptions &options)
 {
-    const qint64 words = wordsPerPage < 1 ? kFallbackWordsPerPage : wordsPerPage;
-    const qint64 start = page <= 1 ? 0 : (qint64(page) - 1) * words;
-    const qint64 end = start + words;
+    const qint64 start = pageStart(page, wordsPerPage);
+    const qint64 end = start + pageUnits(wordsPerPage);
     const OpenFile file(path);
     const QList<Checkpoint> starts =
         file.stream() ? QList<Checkpoint>{{0, {}}} : partStarts(file, options);
     const Counted counted = starts.size() == 1 ? countInOnePass(file, start, end, options)
                                                : countInParts(file, starts, start, end, options);
-    return {counted.length,
-            qint32(qMin<qint64>(counted.length / words + 1, std::numeric_limits<qint32>::max())),
-            counted.text};
+    return {counted.length, pageOf(counted.length, wordsPerPage), counted.text};
 }

@@ -395,14 +395,3 @@ QString decodeFrom(const TextView &text, TextCursor &cursor, qsizetype byteLimit
     out.truncate(qsizetype(qMin<qint64>(out.size(), maxUnits)));
     return out;
 }
-
-qint32 pageUnits(qint32 wordsPerPage)
-{
-    return wordsPerPage < 1 ? 6000 : wordsPerPage;
-}
-
-qint32 pageOf(qint64 offset, qint32 wordsPerPage)
-{
-    return qint32(
-        qMin<qint64>(offset / pageUnits(wordsPerPage) + 1, std::numeric_limits<qint32>::max()));
-}

@@ -110,9 +110,3 @@ QString decodeFrom(const TextView &text, TextCursor &cursor, qsizetype byteLimit
 
 // The bytes that decode to text in that code page; empty when some character has none.
 QByteArray encodeText(QStringView text, TextEncoding encoding);
-
-// Units per page as the display cuts them.
-qint32 pageUnits(qint32 wordsPerPage);
-
-// The 1-based page holding the unit at offset.
-qint32 pageOf(qint64 offset, qint32 wordsPerPage);
