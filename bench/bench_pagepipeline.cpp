@@ -7,7 +7,7 @@
 #include "pages/chapterlist.h"
 #include "pages/pagereading.h"
 #include "pages/pagetemplate.h"
-#include "pages/textscan.h"
+#include "pages/textcursor.h"
 #include "pages/textsearch.h"
 
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "pages/textsearch.h"
 
 #include "pages/pageengine.h"
-#include "pages/textscan.h"
+#include "pages/textcursor.h"
+#include "pages/textencoder.h"
 
 #include <algorithm>
 #include <bit>
