@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -78,9 +77,7 @@ Counted countInOnePass(const OpenFile &file, qint64 start, qint64 end, const Pas
 struct PartCount
 {
     ScanState end;
-    bool ended = false;
     QList<Checkpoint> checkpoints;
-    std::exception_ptr error;
 };
 
 // Each part counted on a thread of its own from its start, then joined in order up to the
@@ -95,32 +92,26 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
     std::atomic<qsizetype> firstEnded = parts;
     const auto countPart = [&](qsizetype part) {
         PartCount &count = counts[size_t(part)];
-        try {
-            const qint64 to = part + 1 < parts ? starts[part + 1].offset : kNever;
-            ChunkReader reader(file, starts[part].offset, to, options.chunkBytes);
-            TextPass pass(kNever, kNever, options.counter, encoding, starts[part].state);
-            pass.keepCheckpoints(&count.checkpoints);
-            pass.giveUpWhen([&] { return firstEnded.load(std::memory_order_relaxed) < part; });
-            pass.run(reader);
-            count.end = pass.state();
-            count.ended = pass.ended();
-            if (pass.ended()) {
-                qsizetype known = firstEnded.load();
-                while (part < known && !firstEnded.compare_exchange_weak(known, part)) {
-                }
+        const qint64 to = part + 1 < parts ? starts[part + 1].offset : kNever;
+        ChunkReader reader(file, starts[part].offset, to, options.chunkBytes);
+        TextPass pass(kNever, kNever, options.counter, encoding, starts[part].state);
+        pass.keepCheckpoints(&count.checkpoints);
+        pass.giveUpWhen([&] { return firstEnded.load(std::memory_order_relaxed) < part; });
+        pass.run(reader);
+        count.end = pass.state();
+        if (pass.ended()) {
+            qsizetype known = firstEnded.load();
+            while (part < known && !firstEnded.compare_exchange_weak(known, part)) {
             }
-        } catch (...) {
-            count.error = std::current_exception();
         }
+        return !pass.ended();
     };
-    runParallel(parts, countPart);
+    const qsizetype lastPart = qMin(runParts(parts, countPart), parts - 1);
 
     qint64 length = 0;
     Checkpoint from = starts.front();
-    for (qsizetype part = 0; part < parts; ++part) {
+    for (qsizetype part = 0; part <= lastPart; ++part) {
         const PartCount &count = counts[size_t(part)];
-        if (count.error)
-            std::rethrow_exception(count.error);
         const qint64 shift = length - starts[part].state.units;
         for (Checkpoint point : count.checkpoints) {
             point.state.units += shift;
@@ -128,8 +119,6 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
                 from = point;
         }
         length = count.end.units + shift;
-        if (count.ended)
-            break;
     }
     if (start >= length)
         return {length, {}};

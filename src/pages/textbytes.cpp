@@ -7,8 +7,6 @@
 
 #include <QFileInfo>
 #include <cstring>
-#include <exception>
-#include <vector>
 
 namespace {
 
@@ -73,31 +71,21 @@ void TextBytes::scan(
     const std::function<void(qsizetype, const TextPiece &, const TextView &)> &work)
 {
     QList<qsizetype> ends(pieces.size());
-    // A read that fails on a thread of its own is reported where the scan was asked for.
-    std::vector<std::exception_ptr> errors(size_t(pieces.size()));
-    runParallel(pieces.size(), [&](qsizetype index) {
-        try {
-            TextPiece piece = pieces.at(index);
-            const TextView view = read(piece.begin, piece.end + overlap, t_pieceBuffer);
-            piece.end = qMin(piece.end, view.end());
-            ends[index] = piece.end;
-            work(index, piece, view);
-        } catch (...) {
-            errors[size_t(index)] = std::current_exception();
-        }
+    const qsizetype ending = runParts(pieces.size(), [&](qsizetype index) {
+        TextPiece piece = pieces.at(index);
+        const TextView view = read(piece.begin, piece.end + overlap, t_pieceBuffer);
+        piece.end = qMin(piece.end, view.end());
+        ends[index] = piece.end;
+        work(index, piece, view);
+        return piece.end == pieces.at(index).end;
     });
     t_pieceBuffer = QByteArray();
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        if (errors[size_t(index)])
-            std::rethrow_exception(errors[size_t(index)]);
-        if (ends[index] < pieces[index].end) {
-            m_size = ends[index];
-            pieces.resize(m_size > pieces[index].begin ? index + 1 : index);
-            if (!pieces.isEmpty())
-                pieces.back().end = m_size;
-            return;
-        }
-    }
+    if (ending == pieces.size())
+        return;
+    m_size = ends[ending];
+    pieces.resize(m_size > pieces[ending].begin ? ending + 1 : ending);
+    if (!pieces.isEmpty())
+        pieces.back().end = m_size;
 }
 
 TextView TextBytes::read(qsizetype begin, qsizetype end, QByteArray &buffer) const
