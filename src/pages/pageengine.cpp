@@ -1,6 +1,7 @@
 #include "pages/pageengine.h"
 
 #include "base/nativepath.h"
+#include "pages/filecuts.h"
 #include "pages/pagereading.h"
 #include "pages/parallel.h"
 #include "pages/textpass.h"
@@ -14,35 +15,11 @@
 
 namespace {
 
-// How far from its edge a part looks for the point where it starts.
-constexpr qsizetype kSyncSearchBytes = 64 * 1024;
-
 struct Counted
 {
     qint64 length;
     QString text;
 };
-
-// A byte below 0x30 is a character of its own in both code pages (no pair, four-byte sequence
-// or UTF-8 sequence holds one), so a part may start there, its line-end state read off the
-// byte before. The first such point at or after edge; none when it lies far.
-std::optional<Checkpoint> partStart(const OpenFile &file, qint64 edge)
-{
-    QByteArray bytes(kSyncSearchBytes + 1, Qt::Uninitialized);
-    const qint64 got = file.read(bytes.data(), bytes.size(), edge - 1);
-    for (qsizetype index = 1; index < got; ++index) {
-        if (uchar(bytes[index]) >= 0x30)
-            continue;
-        const char before = bytes[index - 1];
-        // Some text lies before the part, which matters only for the CR LF that the text's
-        // end adds when its last line has none.
-        ScanState state{1, before == '\r'   ? LineTail::Cr
-                           : before == '\n' ? LineTail::Lf
-                                            : LineTail::Other};
-        return Checkpoint{edge - 1 + index, state};
-    }
-    return std::nullopt;
-}
 
 QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
 {
@@ -59,8 +36,11 @@ QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
     for (const qint64 edge : edges) {
         if (edge <= starts.back().offset)
             continue;
-        if (const std::optional<Checkpoint> start = partStart(file, edge))
-            starts.append(*start);
+        // A part starts at the cut; an edge with none near it cuts nothing. Some text lies
+        // before the part, which matters only for the CR LF that the text's end adds when its
+        // last line has none.
+        if (const std::optional<FileCut> cut = findCut(file, edge, kNever))
+            starts.append({cut->offset, {1, cut->before}});
     }
     return starts;
 }

@@ -1,8 +1,10 @@
 #include "pages/textbytes.h"
 
 #include "pages/blockcounter.h"
+#include "pages/filecuts.h"
 #include "pages/pagereading.h"
 #include "pages/parallel.h"
+#include "pages/textcursor.h"
 #include "pages/textpass.h"
 
 #include <QFileInfo>
@@ -15,29 +17,44 @@ constexpr qsizetype kPieceBytes = 1 << 20;
 // Each thread's piece, its room kept for the pieces it reads after it.
 thread_local QByteArray t_pieceBuffer;
 
-// Where a piece reaching to mark or beyond ends, and what its last byte is: the first line end
-// byte from mark - 1 on; where none comes within kPieceBytes, the first byte below 0x30 among
-// those bytes; the file's end when neither comes before it.
-std::pair<qsizetype, LineTail> pieceEnd(const OpenFile &file, qsizetype mark, qsizetype size)
+struct PieceEnd
+{
+    qsizetype end;
+    LineTail tail; // what the piece's last byte leaves
+};
+
+// After the first line end byte in [from, end) of the file, read a window at a time.
+std::optional<PieceEnd> afterLineEnd(const OpenFile &file, qsizetype from, qsizetype end)
 {
     QByteArray window(4096, Qt::Uninitialized);
-    qsizetype lowByte = -1;
-    for (qsizetype from = mark - 1; from < size;) {
-        const qint64 got = file.read(window.data(), qMin<qint64>(window.size(), size - from), from);
+    const uchar *bytes = reinterpret_cast<const uchar *>(window.constData());
+    while (from < end) {
+        const qint64 got = file.read(window.data(), qMin<qint64>(window.size(), end - from), from);
         if (got == 0)
             break;
-        const uchar *bytes = reinterpret_cast<const uchar *>(window.constData());
-        for (qsizetype index = 0; index < got; ++index) {
-            if (bytes[index] == '\n' || bytes[index] == '\r')
-                return {from + index + 1, bytes[index] == '\r' ? LineTail::Cr : LineTail::Lf};
-            if (lowByte < 0 && bytes[index] < 0x30)
-                lowByte = from + index;
-        }
+        // Line ends are the same bytes in either code page.
+        const TextView view(bytes, from, from + got, TextEncoding::Gbk, false);
+        if (const qsizetype at = findLineEnd(view, from, from + got); at < from + got)
+            return PieceEnd{at + 1, *view.at(at) == '\r' ? LineTail::Cr : LineTail::Lf};
         from += got;
-        if (lowByte >= 0 && from - mark >= kPieceBytes)
-            return {lowByte + 1, LineTail::Other};
     }
-    return {size, LineTail::Other};
+    return std::nullopt;
+}
+
+// Where a piece reaching to mark or beyond ends: after the first line end from mark - 1 on when
+// one comes within kPieceBytes, else after the cut there, in a line too long to wait for; none
+// when neither comes near.
+std::optional<PieceEnd> pieceEnd(const OpenFile &file, qsizetype mark, qsizetype size)
+{
+    const std::optional<FileCut> cut = findCut(file, mark - 1, size);
+    // A line end is a cut too, so none comes before the first one.
+    const qsizetype from = cut ? cut->offset : qMin(mark - 1 + kCutSearchBytes, size);
+    if (const std::optional<PieceEnd> end =
+            afterLineEnd(file, from, qMin(mark - 1 + kPieceBytes, size)))
+        return end;
+    if (cut)
+        return PieceEnd{qsizetype(cut->offset) + 1, cut->after};
+    return std::nullopt;
 }
 
 } // namespace
@@ -54,15 +71,19 @@ TextBytes::TextBytes(const QString &path)
 QList<TextPiece> TextBytes::pieces() const
 {
     QList<TextPiece> pieces;
+    qsizetype begin = 0;
     LineTail tail = LineTail::Other;
-    for (qsizetype begin = 0; begin < m_size;) {
-        const auto [end, endTail] = m_size - begin <= kPieceBytes
-                                        ? std::pair(m_size, LineTail::Other)
-                                        : pieceEnd(*m_file, begin + kPieceBytes, m_size);
-        pieces.append({begin, end, tail});
-        begin = end;
-        tail = endTail;
+    // A mark with no cut near it ends no piece: the piece runs on to the next.
+    for (qsizetype mark = kPieceBytes; mark < m_size; mark += kPieceBytes) {
+        if (const std::optional<PieceEnd> end = pieceEnd(*m_file, mark, m_size)) {
+            pieces.append({begin, end->end, tail});
+            begin = end->end;
+            tail = end->tail;
+            mark = begin;
+        }
     }
+    if (begin < m_size)
+        pieces.append({begin, m_size, tail});
     return pieces;
 }
 

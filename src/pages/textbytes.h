@@ -9,8 +9,8 @@
 #include <optional>
 
 // A stretch of the text cut where a character starts from a state known without the bytes
-// before it: after a line end byte or, in a line too long to wait for, after a byte below
-// 0x30 (a character of its own in both code pages); the first starts at the text's start.
+// before it: after a line end byte or, in a line too long to wait for, after a cut
+// (pages/filecuts.h); the first starts at the text's start.
 struct TextPiece
 {
     qsizetype begin;
