@@ -77,7 +77,7 @@ const RenderSettings &settings()
 qsizetype showPage(const Novel &novel, qint32 page, int cores = 0)
 {
     PassOptions options;
-    options.threads = cores;
+    options.maxParts = cores;
     const TextPage text = loadPage(novel.path, page, kWordsPerPage, options);
     return composeDocument(settings(), text.text).size();
 }

@@ -25,9 +25,9 @@ QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
 {
     QList<qint64> edges = options.partEdges;
     if (edges.isEmpty()) {
-        const int cores = options.threads > 0 ? options.threads
+        const int most = options.maxParts > 0 ? options.maxParts
                                               : int(qMax(1U, std::thread::hardware_concurrency()));
-        const qint64 parts = qBound<qint64>(1, file.size() / kMinPartBytes, qint64(cores));
+        const qint64 parts = qBound<qint64>(1, file.size() / kMinPartBytes, qint64(most));
         for (qint64 part = 1; part < parts; ++part)
             edges.append(file.size() / parts * part);
     }
@@ -138,7 +138,7 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizety
     return loadPage(path, page, wordsPerPage,
                     PassOptions{.chunkBytes = chunkBytes,
                                 .counter = counter,
-                                .threads = 1,
+                                .maxParts = 1,
                                 .partEdges = {},
                                 .streamBytes = kStreamBytes});
 }

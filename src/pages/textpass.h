@@ -72,8 +72,9 @@ private:
     void checkpoint(const ChunkReader &reader);
 
     // The bytes s[0, end) have just been counted, the last step starting at lastBlock from
-    // the point beforeLast. Returns whether they belong to the page.
-    bool took(const uchar *s, qsizetype lastBlock, qsizetype end, const ScanState &beforeLast);
+    // the point beforeLast: keeps those that belong to the page and returns whether any do.
+    bool keepPageBytes(const uchar *s, qsizetype lastBlock, qsizetype end,
+                       const ScanState &beforeLast);
 
     const qint64 m_start;
     const qint64 m_end;
