@@ -73,10 +73,10 @@ void Form1::reopenLastFile(const ConfigFile &config)
 {
     const QString file = readKey(config, ConfigKeys::File);
     const QString aboutText = m_appDir + QStringLiteral("About.txt");
-    if (!file.isEmpty() && namesExistingFile(file)) {
+    if (!file.isEmpty() && isExistingFile(file)) {
         m_state.CurrentPage = toWholeNumber(readKey(config, ConfigKeys::Page));
         ShowPage(file, m_state.CurrentPage);
-    } else if (namesExistingFile(aboutText)) {
+    } else if (isExistingFile(aboutText)) {
         m_state.CurrentPage = 1;
         ShowPage(aboutText, 1);
     }

@@ -1,6 +1,5 @@
 #include "pages/pageengine.h"
 
-#include "base/nativepath.h"
 #include "pages/filecuts.h"
 #include "pages/pagereading.h"
 #include "pages/parallel.h"
@@ -110,11 +109,6 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
 }
 
 } // namespace
-
-bool namesExistingFile(const QString &path)
-{
-    return isExistingFile(path);
-}
 
 qint64 pageStart(qint32 page, qint32 wordsPerPage)
 {

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-// Exists and is not a directory.
-bool namesExistingFile(const QString &path);
-
 struct TextPage
 {
     qint64 length;    // L, UTF-16 units of the normalised decoded text
