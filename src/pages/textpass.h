@@ -45,7 +45,9 @@ public:
     bool ended() const { return m_ended; }
 
     // The kept bytes end between two characters; where the text goes on, the last of them may
-    // be a byte that stood alone only for what followed it, which a blank after it keeps so.
+    // be a byte that stood alone only for what followed it, which a blank after it keeps so:
+    // kept 41 D6 of 41 D6 0A read as 41 D6 20 give A and U+FFFD, as in the whole text, where
+    // 41 D6 alone would leave D6 waiting for a trail.
     QString takePageText();
 
 private:
