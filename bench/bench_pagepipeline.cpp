@@ -7,7 +7,7 @@
 #include "pages/chapterlist.h"
 #include "pages/pagereading.h"
 #include "pages/pagetemplate.h"
-#include "pages/textscan.h"
+#include "pages/textcursor.h"
 #include "pages/textsearch.h"
 
 #include <QDir>
@@ -77,7 +77,7 @@ const RenderSettings &settings()
 qsizetype showPage(const Novel &novel, qint32 page, int cores = 0)
 {
     PassOptions options;
-    options.threads = cores;
+    options.maxParts = cores;
     const TextPage text = loadPage(novel.path, page, kWordsPerPage, options);
     return composeDocument(settings(), text.text).size();
 }

@@ -51,7 +51,7 @@ void compare(const QByteArray &file, const QString &text, qint32 page, qint32 wo
     const TextPage loaded = loadPage(novelPath(), page, wordsPerPage,
                                      {.chunkBytes = chunk,
                                       .counter = blockCounters().at(counter),
-                                      .threads = 1,
+                                      .maxParts = 1,
                                       .partEdges = edges,
                                       .streamBytes = kStreamBytes});
     if (loaded.length == expected.length && loaded.pageCount == expected.pageCount &&

@@ -3,7 +3,7 @@
 #include "app/form1.h"
 #include "app/gotodialog.h"
 #include "pages/chapterlist.h"
-#include "pages/textscan.h"
+#include "pages/pageengine.h"
 #include "widgets/browserview.h"
 #include "widgets/errorbox.h"
 
@@ -61,9 +61,8 @@ void Form1::showChapters()
     if (m_state.CurrentFile.isEmpty())
         return;
     const QList<Chapter> chapters = listChapters(m_state.CurrentFile, m_state.WordsPerPage);
-    const qint64 pageStart =
-        qint64(qMax(m_state.CurrentPage, 1) - 1) * pageUnits(m_state.WordsPerPage);
-    if (const qint32 page = m_chapterDialog->ask(chapters, chapterAt(chapters, pageStart)))
+    const qint64 firstUnit = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
+    if (const qint32 page = m_chapterDialog->ask(chapters, chapterAt(chapters, firstUnit)))
         showAt(m_state.CurrentFile, page);
 }
 
@@ -94,7 +93,7 @@ void Form1::findMatch(SearchDirection direction)
     const LastMatch &last = m_lastMatch;
     const bool goingOn = last.found && last.file == m_state.CurrentFile && last.query == query &&
                          last.page == m_state.CurrentPage;
-    qint64 from = qint64(qMax(m_state.CurrentPage, 1) - 1) * pageUnits(m_state.WordsPerPage);
+    qint64 from = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
     if (goingOn)
         from = direction == SearchDirection::Forward ? last.start + last.length : last.start;
     const SearchHit hit =

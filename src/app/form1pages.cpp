@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "base/nativepath.h"
 #include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
 #include "settings/configfile.h"
@@ -11,10 +12,10 @@ void Form1::ShowPage(const QString &file, qint32 page)
     {
         ConfigFile config(configPath());
         // The program's own About text is no book the reader chose.
-        recordPosition(config, file, page, namesExistingFile(file) && file != aboutTextPath());
+        recordPosition(config, file, page, isExistingFile(file) && file != aboutTextPath());
     }
     // Tested again after the write, which may have made the very file asked for.
-    if (!namesExistingFile(file))
+    if (!isExistingFile(file))
         return;
     const TextPage text = loadPage(file, page, m_state.WordsPerPage);
     m_state.PageCount = text.pageCount;

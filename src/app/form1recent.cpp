@@ -1,5 +1,5 @@
 #include "app/form1.h"
-#include "pages/pageengine.h"
+#include "base/nativepath.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "settings/recentbooks.h"
@@ -63,7 +63,7 @@ void Form1::fillRecentMenu()
 
 void Form1::openRecentBook(const RecentBook &book)
 {
-    if (!namesExistingFile(book.file)) {
+    if (!isExistingFile(book.file)) {
         ConfigFile config(configPath());
         forgetRecentBook(config, book.file);
         showNoticeBox(QStringLiteral("文件已不存在，已从最近阅读中移除：") + book.file);

@@ -34,7 +34,7 @@ void Form1::FormCreate()
     try {
         m_state.WordsPerPage = toWholeNumber(readKey(config, ConfigKeys::Words));
     } catch (const AppError &) {
-        m_state.WordsPerPage = 6000;
+        m_state.WordsPerPage = kFallbackWordsPerPage;
     }
     m_settings.TextColor = readKey(config, ConfigKeys::Color);
     m_settings.BackgroundColor = readKey(config, ConfigKeys::BackgroundColor);
@@ -77,10 +77,10 @@ void Form1::reopenLastFile(const ConfigFile &config)
 {
     const QString file = readKey(config, ConfigKeys::File);
     const QString aboutText = aboutTextPath();
-    if (!file.isEmpty() && namesExistingFile(file)) {
+    if (!file.isEmpty() && isExistingFile(file)) {
         // A page below the first, as only a hand-edited file holds, is the first.
         showAt(file, qMax(1, toWholeNumber(readKey(config, ConfigKeys::Page))));
-    } else if (namesExistingFile(aboutText)) {
+    } else if (isExistingFile(aboutText)) {
         showAt(aboutText, 1);
     }
 }

@@ -216,6 +216,9 @@ template <bool LineEnds> struct Utf8Unusual
         const Vector high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
         const Vector flags = _mm256_and_si256(_mm256_shuffle_epi8(highTable, high),
                                               _mm256_shuffle_epi8(lowTable, both(x, nibble)));
+        // Any flag bit moves into the top bit that topBits reads, and the sum saturates rather
+        // than wrap round: E4 gives 00 + 7F = 7F (usual), E0 04 + 7F = 83, NUL 01 + 7F = 80,
+        // LF with LineEnds 20 + 7F = 9F.
         return _mm256_adds_epu8(flags, splat(0x7F));
     }
 #elif defined(KAVRIN_VECTORS)
@@ -313,9 +316,13 @@ struct BlockCount
 
 constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 
-// The leads of runs of lead-range bytes, paired off from each run's start. Adding its start
-// clears a run that starts even, so the sum keeps the runs that start odd: leads stand at even
-// places in the others and at odd places in these.
+// The leads of runs of lead-range bytes (81 to FE), paired off from each run's start: the byte
+// before a run is no lead, so a character starts at its first byte, and each lead takes the
+// next byte, which may be in the lead range too. In 81 81 81 41 the leads are bytes 0 and 2,
+// pairs 81 81 and 81 41. By bits, byte 0 written last: the run 0111 starts even, at 0001;
+// adding that start carries through the run and clears it (1000), while a run that starts odd
+// stays. XOR with the even bits 0101 gives 1101, and the run's own bits keep 0101: leads at even
+// places of a run that starts even, at odd places of one that starts odd (41 81 81 81: 1010).
 [[gnu::always_inline]] inline quint64 pairedLeads(quint64 runLead)
 {
     const quint64 evenStarts = runLead & ~(runLead << 1) & kEvenBits;

@@ -1,6 +1,8 @@
 #include "pages/chapterlist.h"
 
-#include "pages/textscan.h"
+#include "pages/pageengine.h"
+#include "pages/textcursor.h"
+#include "pages/textencoder.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,6 @@
 #include "base/apperror.h"
 #include "base/nativepath.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

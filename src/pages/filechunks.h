@@ -39,9 +39,10 @@ private:
 };
 
 // One reused buffer over the bytes [from, to) of the file: the bytes not yet taken, topped up
-// chunk by chunk. Only the last part's bytes end the text; the others end where the next begins,
-// before a byte below 0x30, for which a blank stands after them so that a character cut there
-// reads as it does in the whole text.
+// chunk by chunk. Only the last part's bytes end the text; the others end right before the
+// next part's cut (pages/filecuts.h), for which a blank stands after them: neither continues
+// a character. In C4 E3 D6 | 0A a part ending in the lead D6 reads D6 20, so D6 stands alone
+// (U+FFFD) as it does before the LF; without the blank it would wait for a trail.
 class ChunkReader final
 {
 public:

@@ -1,13 +1,12 @@
 #include "pages/pageengine.h"
 
-#include "base/nativepath.h"
+#include "pages/filecuts.h"
 #include "pages/pagereading.h"
 #include "pages/parallel.h"
 #include "pages/textpass.h"
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -15,43 +14,19 @@
 
 namespace {
 
-// How far from its edge a part looks for the point where it starts.
-constexpr qsizetype kSyncSearchBytes = 64 * 1024;
-
 struct Counted
 {
     qint64 length;
     QString text;
 };
 
-// A byte below 0x30 is a character of its own in both code pages (no pair, four-byte sequence
-// or UTF-8 sequence holds one), so a part may start there, its line-end state read off the
-// byte before. The first such point at or after edge; none when it lies far.
-std::optional<Checkpoint> partStart(const OpenFile &file, qint64 edge)
-{
-    QByteArray bytes(kSyncSearchBytes + 1, Qt::Uninitialized);
-    const qint64 got = file.read(bytes.data(), bytes.size(), edge - 1);
-    for (qsizetype index = 1; index < got; ++index) {
-        if (uchar(bytes[index]) >= 0x30)
-            continue;
-        const char before = bytes[index - 1];
-        // Some text lies before the part, which matters only for the CR LF that the text's
-        // end adds when its last line has none.
-        ScanState state{1, before == '\r'   ? LineTail::Cr
-                           : before == '\n' ? LineTail::Lf
-                                            : LineTail::Other};
-        return Checkpoint{edge - 1 + index, state};
-    }
-    return std::nullopt;
-}
-
 QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
 {
     QList<qint64> edges = options.partEdges;
     if (edges.isEmpty()) {
-        const int cores = options.threads > 0 ? options.threads
+        const int most = options.maxParts > 0 ? options.maxParts
                                               : int(qMax(1U, std::thread::hardware_concurrency()));
-        const qint64 parts = qBound<qint64>(1, file.size() / kMinPartBytes, qint64(cores));
+        const qint64 parts = qBound<qint64>(1, file.size() / kMinPartBytes, qint64(most));
         for (qint64 part = 1; part < parts; ++part)
             edges.append(file.size() / parts * part);
     }
@@ -60,8 +35,11 @@ QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
     for (const qint64 edge : edges) {
         if (edge <= starts.back().offset)
             continue;
-        if (const std::optional<Checkpoint> start = partStart(file, edge))
-            starts.append(*start);
+        // A part starts at the cut; an edge with none near it cuts nothing. Some text lies
+        // before the part, which matters only for the CR LF that the text's end adds when its
+        // last line has none.
+        if (const std::optional<FileCut> cut = findCut(file, edge, kNever))
+            starts.append({cut->offset, {1, cut->before}});
     }
     return starts;
 }
@@ -78,9 +56,7 @@ Counted countInOnePass(const OpenFile &file, qint64 start, qint64 end, const Pas
 struct PartCount
 {
     ScanState end;
-    bool ended = false;
     QList<Checkpoint> checkpoints;
-    std::exception_ptr error;
 };
 
 // Each part counted on a thread of its own from its start, then joined in order up to the
@@ -95,32 +71,26 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
     std::atomic<qsizetype> firstEnded = parts;
     const auto countPart = [&](qsizetype part) {
         PartCount &count = counts[size_t(part)];
-        try {
-            const qint64 to = part + 1 < parts ? starts[part + 1].offset : kNever;
-            ChunkReader reader(file, starts[part].offset, to, options.chunkBytes);
-            TextPass pass(kNever, kNever, options.counter, encoding, starts[part].state);
-            pass.keepCheckpoints(&count.checkpoints);
-            pass.giveUpWhen([&] { return firstEnded.load(std::memory_order_relaxed) < part; });
-            pass.run(reader);
-            count.end = pass.state();
-            count.ended = pass.ended();
-            if (pass.ended()) {
-                qsizetype known = firstEnded.load();
-                while (part < known && !firstEnded.compare_exchange_weak(known, part)) {
-                }
+        const qint64 to = part + 1 < parts ? starts[part + 1].offset : kNever;
+        ChunkReader reader(file, starts[part].offset, to, options.chunkBytes);
+        TextPass pass(kNever, kNever, options.counter, encoding, starts[part].state);
+        pass.keepCheckpoints(&count.checkpoints);
+        pass.giveUpWhen([&] { return firstEnded.load(std::memory_order_relaxed) < part; });
+        pass.run(reader);
+        count.end = pass.state();
+        if (pass.ended()) {
+            qsizetype known = firstEnded.load();
+            while (part < known && !firstEnded.compare_exchange_weak(known, part)) {
             }
-        } catch (...) {
-            count.error = std::current_exception();
         }
+        return !pass.ended();
     };
-    runParallel(parts, countPart);
+    const qsizetype lastPart = qMin(runParts(parts, countPart), parts - 1);
 
     qint64 length = 0;
     Checkpoint from = starts.front();
-    for (qsizetype part = 0; part < parts; ++part) {
+    for (qsizetype part = 0; part <= lastPart; ++part) {
         const PartCount &count = counts[size_t(part)];
-        if (count.error)
-            std::rethrow_exception(count.error);
         const qint64 shift = length - starts[part].state.units;
         for (Checkpoint point : count.checkpoints) {
             point.state.units += shift;
@@ -128,8 +98,6 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
                 from = point;
         }
         length = count.end.units + shift;
-        if (count.ended)
-            break;
     }
     if (start >= length)
         return {length, {}};
@@ -142,9 +110,15 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
 
 } // namespace
 
-bool namesExistingFile(const QString &path)
+qint64 pageStart(qint32 page, qint32 wordsPerPage)
 {
-    return isExistingFile(path);
+    return qint64(qMax(page, 1) - 1) * pageUnits(wordsPerPage);
+}
+
+qint32 pageOf(qint64 offset, qint32 wordsPerPage)
+{
+    return qint32(
+        qMin<qint64>(offset / pageUnits(wordsPerPage) + 1, std::numeric_limits<qint32>::max()));
 }
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage)
@@ -158,22 +132,19 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizety
     return loadPage(path, page, wordsPerPage,
                     PassOptions{.chunkBytes = chunkBytes,
                                 .counter = counter,
-                                .threads = 1,
+                                .maxParts = 1,
                                 .partEdges = {},
                                 .streamBytes = kStreamBytes});
 }
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const PassOptions &options)
 {
-    const qint64 words = wordsPerPage < 1 ? kFallbackWordsPerPage : wordsPerPage;
-    const qint64 start = page <= 1 ? 0 : (qint64(page) - 1) * words;
-    const qint64 end = start + words;
+    const qint64 start = pageStart(page, wordsPerPage);
+    const qint64 end = start + pageUnits(wordsPerPage);
     const OpenFile file(path);
     const QList<Checkpoint> starts =
         file.stream() ? QList<Checkpoint>{{0, {}}} : partStarts(file, options);
     const Counted counted = starts.size() == 1 ? countInOnePass(file, start, end, options)
                                                : countInParts(file, starts, start, end, options);
-    return {counted.length,
-            qint32(qMin<qint64>(counted.length / words + 1, std::numeric_limits<qint32>::max())),
-            counted.text};
+    return {counted.length, pageOf(counted.length, wordsPerPage), counted.text};
 }

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-// Exists and is not a directory.
-bool namesExistingFile(const QString &path);
-
 struct TextPage
 {
     qint64 length;    // L, UTF-16 units of the normalised decoded text
@@ -12,9 +9,22 @@ struct TextPage
     QString text;     // the characters of the asked page, empty beyond the end
 };
 
-// The page size that a size below 1 stands for: one page of a whole large text is more than
-// the view can lay out.
+// The page size that a size below 1 stands for, and the one a setting that cannot be read
+// gives: one page of a whole large text is more than the view can lay out.
 constexpr qint32 kFallbackWordsPerPage = 6000;
+
+// Units per page as the display cuts them.
+constexpr qint32 pageUnits(qint32 wordsPerPage)
+{
+    return wordsPerPage < 1 ? kFallbackWordsPerPage : wordsPerPage;
+}
+
+// The offset of the first unit of page `page` (0 and below give 1).
+qint64 pageStart(qint32 page, qint32 wordsPerPage);
+
+// The 1-based page holding the unit at offset, saturated to the 32-bit range. The page count
+// is the page of the text's length: a text that fills its last page gets an empty one after it.
+qint32 pageOf(qint64 offset, qint32 wordsPerPage);
 
 // Page `page` (0 and below give 1) of wordsPerPage units, read afresh in one pass (its parts
 // counted side by side) that decodes only that page. Throws AppError when the file cannot be

@@ -19,7 +19,7 @@ struct PassOptions
 {
     qsizetype chunkBytes = kReadChunkBytes;
     BlockCounter counter = countBlocks;
-    int threads = 0;         // parts at most; 0 for one a processor core
+    int maxParts = 0;        // 0 for one a processor core
     QList<qint64> partEdges; // byte offsets where parts are cut, in place of equal parts
     qint64 streamBytes = kStreamBytes;
 };

@@ -4,5 +4,8 @@
 #include <functional>
 
 // Runs work(0) ... work(count - 1) spread over the processors, in rising order of index as
-// threads come free; returns when all are done.
-void runParallel(qsizetype count, const std::function<void(qsizetype index)> &work);
+// threads come free, and returns when all are done. Each part is a stretch of one text, and
+// work returns false when the text ends in its part: the parts after the first such one are
+// void, and so is what they throw. Returns the index of that part, or count when none ended.
+// A part before it that threw has its exception rethrown here, that of the lowest index.
+qsizetype runParts(qsizetype count, const std::function<bool(qsizetype index)> &work);

@@ -3,6 +3,7 @@
 #include "pages/gbktable.h"
 
 #include <QtGlobal>
+#include <limits>
 
 // The plain reading of a text file, which the block counter must agree with: line ends made
 // CR LF, the first NUL ending the text, every byte that forms no character giving U+FFFD.
@@ -37,6 +38,12 @@ struct DecodedChar
 };
 
 constexpr char16_t kReplacement = 0xFFFD;
+
+// The most bytes one character takes.
+constexpr qsizetype kLongestCharacter = 4;
+
+// A unit limit that no text reaches.
+constexpr qint64 kNoUnitLimit = std::numeric_limits<qint64>::max();
 
 // s[0] is a lead and s[1] a digit: lead, digit, lead, digit is one GB18030 character.
 inline DecodedChar decodeGbkFourBytes(const uchar *s, qsizetype available, bool textEnd)

@@ -43,7 +43,7 @@ void TextPass::run(ChunkReader &reader)
         checkpoint(reader);
         const BlockRun run =
             m_counter(m_encoding, reader.data(), reader.size(), m_state, threshold());
-        took(reader.data(), run.lastBlock, run.consumed, run.beforeLast);
+        keepPageBytes(reader.data(), run.lastBlock, run.consumed, run.beforeLast);
         reader.take(run.consumed);
         if (run.stop == BlockRun::Stop::Threshold ||
             (run.stop == BlockRun::Stop::Short && !reader.atEnd()))
@@ -58,7 +58,7 @@ void TextPass::run(ChunkReader &reader)
         const DecodeStop stop = decodeBytes(
             m_encoding, reader.data(), reader.size() + (partEnd ? 1 : 0), reader.endsText(),
             m_state, partEnd ? reader.size() : kBlockBytes, kNever, [](qint64, char16_t) {});
-        const bool captured = took(reader.data(), 0, stop.consumed, before);
+        const bool captured = keepPageBytes(reader.data(), 0, stop.consumed, before);
         reader.take(stop.consumed);
         if (stop.ended) {
             m_pageReachesEnd = captured;
@@ -102,7 +102,8 @@ void TextPass::checkpoint(const ChunkReader &reader)
     m_nextCheckpoint = reader.position() + kCheckpointBytes;
 }
 
-bool TextPass::took(const uchar *s, qsizetype lastBlock, qsizetype end, const ScanState &beforeLast)
+bool TextPass::keepPageBytes(const uchar *s, qsizetype lastBlock, qsizetype end,
+                             const ScanState &beforeLast)
 {
     bool captured = false;
     if (m_phase == Phase::Capturing) {

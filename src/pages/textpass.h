@@ -45,7 +45,9 @@ public:
     bool ended() const { return m_ended; }
 
     // The kept bytes end between two characters; where the text goes on, the last of them may
-    // be a byte that stood alone only for what followed it, which a blank after it keeps so.
+    // be a byte that stood alone only for what followed it, which a blank after it keeps so:
+    // kept 41 D6 of 41 D6 0A read as 41 D6 20 give A and U+FFFD, as in the whole text, where
+    // 41 D6 alone would leave D6 waiting for a trail.
     QString takePageText();
 
 private:
@@ -72,8 +74,9 @@ private:
     void checkpoint(const ChunkReader &reader);
 
     // The bytes s[0, end) have just been counted, the last step starting at lastBlock from
-    // the point beforeLast. Returns whether they belong to the page.
-    bool took(const uchar *s, qsizetype lastBlock, qsizetype end, const ScanState &beforeLast);
+    // the point beforeLast: keeps those that belong to the page and returns whether any do.
+    bool keepPageBytes(const uchar *s, qsizetype lastBlock, qsizetype end,
+                       const ScanState &beforeLast);
 
     const qint64 m_start;
     const qint64 m_end;

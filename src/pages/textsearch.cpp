@@ -1,6 +1,8 @@
 #include "pages/textsearch.h"
 
-#include "pages/textscan.h"
+#include "pages/pageengine.h"
+#include "pages/textcursor.h"
+#include "pages/textencoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -217,9 +219,9 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
     hit.page = pageOf(hit.start, wordsPerPage);
     // From the character holding the page's first unit: a page may start inside a line end
     // or a surrogate pair, with the rest of it.
-    const qint64 pageStart = qint64(hit.page - 1) * pageUnits(wordsPerPage);
-    TextCursor before = cursorAtUnits(text, pieces, starts, qMax<qint64>(pageStart - 1, 0));
-    const qint64 skipped = qMax<qint64>(pageStart - before.state.units, 0);
+    const qint64 firstUnit = pageStart(hit.page, wordsPerPage);
+    TextCursor before = cursorAtUnits(text, pieces, starts, qMax<qint64>(firstUnit - 1, 0));
+    const qint64 skipped = qMax<qint64>(firstUnit - before.state.units, 0);
     // The bytes of the match's first character too: where the one before it ends may hang on
     // them, as a lead and a digit do.
     QByteArray buffer;

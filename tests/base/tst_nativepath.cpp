@@ -220,6 +220,18 @@ private Q_SLOTS:
         QCOMPARE(made, QStringLiteral("b.txt"));
     }
 
+    void existingFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(makeRawFile(QFile::encodeName(dir.filePath("text.txt")), "text"));
+        QVERIFY(makeRawFile(QFile::encodeName(dir.filePath("empty.txt")), QByteArray()));
+        QVERIFY(isExistingFile(dir.filePath("text.txt")));
+        QVERIFY(isExistingFile(dir.filePath("empty.txt")));
+        QVERIFY(!isExistingFile(QString()));
+        QVERIFY(!isExistingFile(dir.path()));
+    }
+
     void listsDecodedNames()
     {
         QCOMPARE(entryNames(m_dir.path(), QDir::Dirs),

@@ -182,7 +182,7 @@ private:
                         for (qsizetype cut = -1; cut < cutsHere; ++cut) {
                             const PassOptions options{.chunkBytes = chunk,
                                                       .counter = counters[counter],
-                                                      .threads = 1,
+                                                      .maxParts = 1,
                                                       .partEdges =
                                                           cut < 0 ? QList<qint64>() : cuts[cut],
                                                       .streamBytes = kStreamBytes};

@@ -1,3 +1,4 @@
+#include "base/nativepath.h"
 #include "pages/pagereading.h"
 #include "referencetext.h"
 #include "support/errortext.h"
@@ -252,14 +253,6 @@ private Q_SLOTS:
         }
     }
 
-    void existingFiles()
-    {
-        QVERIFY(namesExistingFile(fileWith("text")));
-        QVERIFY(namesExistingFile(fileWith(QByteArray())));
-        QVERIFY(!namesExistingFile(QString()));
-        QVERIFY(!namesExistingFile(m_dir.path()));
-    }
-
     void unopenableFiles_data()
     {
         QTest::addColumn<QString>("path");
@@ -279,7 +272,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(int, reason);
-        QVERIFY(!namesExistingFile(path));
+        QVERIFY(!isExistingFile(path));
         QCOMPARE(errorText([&] { loadPage(path, 1, 6000); }),
                  QStringLiteral("Cannot open file \"%1\". %2")
                      .arg(QFileInfo(path).absoluteFilePath(), qt_error_string(reason)));
@@ -303,7 +296,7 @@ private Q_SLOTS:
     {
         // The kernel answers a read of the unmapped first page of memory with an I/O error.
         const QString memory = QStringLiteral("/proc/self/mem");
-        if (!namesExistingFile(memory))
+        if (!isExistingFile(memory))
             QSKIP("no process memory file here");
         QCOMPARE(errorText([&] { loadPage(memory, 1, 6000); }),
                  QStringLiteral("Cannot read file \"%1\". %2").arg(memory, qt_error_string(EIO)));
@@ -415,7 +408,7 @@ private Q_SLOTS:
         const QString path = fileWith(file);
         const qint32 pages = loadPage(path, 1, 6000, kReadChunkBytes, countBlocks).pageCount;
         PassOptions inParts;
-        inParts.threads = 3;
+        inParts.maxParts = 3;
         for (const qint32 page : {1, 2, pages / 2, pages / 2 + 1, pages - 1, pages}) {
             const TextPage one = loadPage(path, page, 6000, kReadChunkBytes, countBlocks);
             const TextPage parts = loadPage(path, page, 6000, inParts);

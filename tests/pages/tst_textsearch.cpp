@@ -1,4 +1,4 @@
-#include "pages/textscan.h"
+#include "pages/textbytes.h"
 #include "pages/textsearch.h"
 #include "referencetext.h"
 #include "testfiles.h"

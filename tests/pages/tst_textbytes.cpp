@@ -1,11 +1,11 @@
-#include "pages/textscan.h"
+#include "pages/textbytes.h"
 #include "testfiles.h"
 
 #include <QTest>
 #include <unistd.h>
 
 // The reading of a book in pieces that chapters and search share.
-class TestTextScan final : public QObject
+class TestTextBytes final : public QObject
 {
     Q_OBJECT
 
@@ -113,5 +113,5 @@ private:
     TextFiles m_files;
 };
 
-QTEST_GUILESS_MAIN(TestTextScan)
-#include "tst_textscan.moc"
+QTEST_GUILESS_MAIN(TestTextBytes)
+#include "tst_textbytes.moc"

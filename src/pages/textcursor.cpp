@@ -1,28 +1,19 @@
-#include "pages/textscan.h"
+#include "pages/textcursor.h"
 
 #include "base/nativepath.h"
 #include "pages/blockcounter.h"
-#include "pages/pagereading.h"
-#include "pages/parallel.h"
-#include "pages/textpass.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <exception>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <vector>
 
 namespace {
 
-constexpr qsizetype kPieceBytes = 1 << 20;
 constexpr quint64 kOnes = 0x0101010101010101ULL;
 constexpr quint64 kHighs = 0x8080808080808080ULL;
-
-// Each thread's piece, its room kept for the pieces it reads after it.
-thread_local QByteArray t_pieceBuffer;
 
 quint64 load8(const uchar *s)
 {
@@ -78,155 +69,6 @@ bool isFiveUtf8Triples(const uchar *s)
     return trails == 0x6DB6 && (leads & 0x1249) == 0x1249;
 }
 #endif
-
-// Where a piece reaching to mark or beyond ends, and what its last byte is: the first line end
-// byte from mark - 1 on; where none comes within kPieceBytes, the first byte below 0x30 among
-// those bytes; the file's end when neither comes before it.
-std::pair<qsizetype, LineTail> pieceEnd(const OpenFile &file, qsizetype mark, qsizetype size)
-{
-    QByteArray window(4096, Qt::Uninitialized);
-    qsizetype lowByte = -1;
-    for (qsizetype from = mark - 1; from < size;) {
-        const qint64 got = file.read(window.data(), qMin<qint64>(window.size(), size - from), from);
-        if (got == 0)
-            break;
-        const uchar *bytes = reinterpret_cast<const uchar *>(window.constData());
-        for (qsizetype index = 0; index < got; ++index) {
-            if (bytes[index] == '\n' || bytes[index] == '\r')
-                return {from + index + 1, bytes[index] == '\r' ? LineTail::Cr : LineTail::Lf};
-            if (lowByte < 0 && bytes[index] < 0x30)
-                lowByte = from + index;
-        }
-        from += got;
-        if (lowByte >= 0 && from - mark >= kPieceBytes)
-            return {lowByte + 1, LineTail::Other};
-    }
-    return {size, LineTail::Other};
-}
-
-// Each character's pair, the inverse of the decoder's table, built once.
-const QList<quint16> &gbkPairs()
-{
-    static const QList<quint16> pairs = [] {
-        QList<quint16> table(0x10000, 0);
-        for (int lead = 0xFE; lead >= 0x81; --lead) {
-            for (int trail = 0xFE; trail >= 0x40; --trail) {
-                if (Gbk::isTrail(uchar(trail)))
-                    table[Gbk::pairChar(uchar(lead), uchar(trail))] = quint16(lead << 8 | trail);
-            }
-        }
-        table[kReplacement] = 0;
-        return table;
-    }();
-    return pairs;
-}
-
-QByteArray encodeGbk(QStringView text)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            bytes.append(char(c.unicode()));
-        } else if (c.unicode() == Gbk::euroChar()) {
-            bytes.append(char(0x80));
-        } else if (const quint16 pair = gbkPairs()[c.unicode()]) {
-            bytes.append(char(pair >> 8));
-            bytes.append(char(pair & 0xFF));
-        } else {
-            return {};
-        }
-    }
-    return bytes;
-}
-
-} // namespace
-
-QByteArray encodeText(QStringView text, TextEncoding encoding)
-{
-    QByteArray bytes = encoding == TextEncoding::Utf8 ? text.toUtf8() : encodeGbk(text);
-    // A character the code page lacks, a lone surrogate or a NUL has no bytes that read back.
-    QString back;
-    ScanState state;
-    decodeBytes(encoding, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), false,
-                state, bytes.size(), kNoUnitLimit,
-                [&](qint64, char16_t unit) { back.append(QChar(unit)); });
-    return back == text ? bytes : QByteArray();
-}
-
-TextBytes::TextBytes(const QString &path)
-{
-    if (!isRegularFile(path))
-        return;
-    m_file.emplace(path);
-    m_size = qsizetype(m_file->size());
-    m_encoding = decideEncoding(*m_file, kReadChunkBytes, countBlocks);
-}
-
-QList<TextPiece> TextBytes::pieces() const
-{
-    QList<TextPiece> pieces;
-    LineTail tail = LineTail::Other;
-    for (qsizetype begin = 0; begin < m_size;) {
-        const auto [end, endTail] = m_size - begin <= kPieceBytes
-                                        ? std::pair(m_size, LineTail::Other)
-                                        : pieceEnd(*m_file, begin + kPieceBytes, m_size);
-        pieces.append({begin, end, tail});
-        begin = end;
-        tail = endTail;
-    }
-    return pieces;
-}
-
-void TextBytes::scan(
-    QList<TextPiece> &pieces, qsizetype overlap,
-    const std::function<void(qsizetype, const TextPiece &, const TextView &)> &work)
-{
-    QList<qsizetype> ends(pieces.size());
-    // A read that fails on a thread of its own is reported where the scan was asked for.
-    std::vector<std::exception_ptr> errors(size_t(pieces.size()));
-    runParallel(pieces.size(), [&](qsizetype index) {
-        try {
-            TextPiece piece = pieces.at(index);
-            const TextView view = read(piece.begin, piece.end + overlap, t_pieceBuffer);
-            piece.end = qMin(piece.end, view.end());
-            ends[index] = piece.end;
-            work(index, piece, view);
-        } catch (...) {
-            errors[size_t(index)] = std::current_exception();
-        }
-    });
-    t_pieceBuffer = QByteArray();
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        if (errors[size_t(index)])
-            std::rethrow_exception(errors[size_t(index)]);
-        if (ends[index] < pieces[index].end) {
-            m_size = ends[index];
-            pieces.resize(m_size > pieces[index].begin ? index + 1 : index);
-            if (!pieces.isEmpty())
-                pieces.back().end = m_size;
-            return;
-        }
-    }
-}
-
-TextView TextBytes::read(qsizetype begin, qsizetype end, QByteArray &buffer) const
-{
-    end = qMin(end, m_size);
-    begin = qMin(begin, end);
-    if (buffer.size() < end - begin)
-        buffer.resize(end - begin);
-    qsizetype got = 0;
-    // A file cut short since it was measured ends where it now ends.
-    for (qint64 read = 1; got < end - begin && read > 0; got += read)
-        read = m_file->read(buffer.data() + got, end - begin - got, begin + got);
-    const uchar *bytes = reinterpret_cast<const uchar *>(buffer.constData());
-    const void *nul = got > 0 ? std::memchr(bytes, 0, size_t(got)) : nullptr;
-    const qsizetype length = nul ? static_cast<const uchar *>(nul) - bytes : got;
-    return TextView(bytes, begin, begin + length, m_encoding,
-                    nul != nullptr || begin + got == m_size || got < end - begin);
-}
-
-namespace {
 
 // The characters that the block counter leaves over, read inline where they are common.
 void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byteLimit,
@@ -394,15 +236,4 @@ QString decodeFrom(const TextView &text, TextCursor &cursor, qsizetype byteLimit
     // The line end given to the text's last line may run past maxUnits.
     out.truncate(qsizetype(qMin<qint64>(out.size(), maxUnits)));
     return out;
-}
-
-qint32 pageUnits(qint32 wordsPerPage)
-{
-    return wordsPerPage < 1 ? 6000 : wordsPerPage;
-}
-
-qint32 pageOf(qint64 offset, qint32 wordsPerPage)
-{
-    return qint32(
-        qMin<qint64>(offset / pageUnits(wordsPerPage) + 1, std::numeric_limits<qint32>::max()));
 }

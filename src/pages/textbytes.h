@@ -8,12 +8,9 @@
 #include <functional>
 #include <optional>
 
-// The most bytes one character takes.
-constexpr qsizetype kLongestCharacter = 4;
-
 // A stretch of the text cut where a character starts from a state known without the bytes
-// before it: after a line end byte or, in a line too long to wait for, after a byte below
-// 0x30 (a character of its own in both code pages); the first starts at the text's start.
+// before it: after a line end byte or, in a line too long to wait for, after a cut
+// (pages/filecuts.h); the first starts at the text's start.
 struct TextPiece
 {
     qsizetype begin;
@@ -77,42 +74,3 @@ private:
     qsizetype m_size = 0;
     TextEncoding m_encoding = TextEncoding::Gbk;
 };
-
-// A point between two characters of the text: its byte and what the text before it counts.
-struct TextCursor
-{
-    qsizetype pos = 0;
-    ScanState state;
-};
-
-constexpr qint64 kNoUnitLimit = std::numeric_limits<qint64>::max();
-
-// Steps whole characters until the cursor's byte reaches byteLimit or its units reach
-// unitLimit, whichever comes first; it may end a character past either.
-void advance(const TextView &text, TextCursor &cursor, qsizetype byteLimit, qint64 unitLimit);
-
-// The first CR or LF byte in [from, end), or end.
-qsizetype findLineEnd(const TextView &text, qsizetype from, qsizetype end);
-
-// The point a piece starts from, its units counted from the piece's start.
-TextCursor pieceStart(const TextPiece &piece);
-
-// The point at the start of each piece, given the units each piece counts.
-QList<TextCursor> pieceStarts(const QList<TextPiece> &pieces, const QList<qint64> &units);
-
-// The first character boundary at offset units or after, starting from the piece it lies in.
-TextCursor cursorAtUnits(const TextBytes &text, const QList<TextPiece> &pieces,
-                         const QList<TextCursor> &starts, qint64 units);
-
-// The normalised text from the cursor on, until its byte reaches byteLimit or maxUnits units
-// are made; the cursor ends after the characters taken.
-QString decodeFrom(const TextView &text, TextCursor &cursor, qsizetype byteLimit, qint64 maxUnits);
-
-// The bytes that decode to text in that code page; empty when some character has none.
-QByteArray encodeText(QStringView text, TextEncoding encoding);
-
-// Units per page as the display cuts them.
-qint32 pageUnits(qint32 wordsPerPage);
-
-// The 1-based page holding the unit at offset.
-qint32 pageOf(qint64 offset, qint32 wordsPerPage);
