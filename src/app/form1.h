@@ -2,10 +2,12 @@
 
 #include "app/heldkeys.h"
 #include "app/readerstate.h"
+#include "pages/chapterlist.h"
 #include "pages/rendersettings.h"
 #include "pages/textsearch.h"
 
 #include <QWidget>
+#include <optional>
 
 class BrowserView;
 class ChapterDialog;
@@ -87,6 +89,12 @@ public:
     void findPreviousMatch();
     void findMatch(SearchDirection direction);
 
+    // Chapters by their headings, from the line at the top of the view.
+    void nextChapter();
+    void previousChapter();
+    // Goes back to the place a book opened at its start was left at, while it is on offer.
+    void returnToPlace();
+
     // Recent books: the context menu's last entry lists them; choosing one opens it at its page.
     void fillRecentMenu();
     void openRecentBook(const RecentBook &book);
@@ -130,6 +138,34 @@ private:
     QString aboutTextPath() const;
     void turnPage(const QKeyEvent *key, void (Form1::*turn)());
     bool openStartFile();
+    // Opens a book where it was left when its place is known, else at page 1.
+    void resumeBook(const QString &file);
+    struct KnownPlace
+    {
+        qint32 page;
+        std::optional<qint64> offset; // inside that page
+    };
+    std::optional<KnownPlace> knownPlace(const QString &file) const;
+    // Shows the page with the line at offset, when it lies on that page, at the top.
+    void showAtPlace(const QString &file, qint32 page, std::optional<qint64> offset);
+    // Opens a book at page 1, offering the place it was left at, if any.
+    void openAtStart(const QString &file);
+    void showChapter(const Chapter &chapter);
+    const QList<Chapter> &currentChapters();
+
+    // The place: the offset in the book of the line at the top of the view, watched while
+    // reading and kept per book.
+    void buildPlaceWatch();
+    void watchPlace();
+    void keepPlace(qint64 offset);
+    bool placeAddsToPage(qint64 place) const;
+    void scrollToPlace(qint64 offset);
+    qint64 topOffset() const;
+    QString pageToolTip();
+    void showResumeOffer();
+    // Space, PageDown, PageUp and the wheel over the page read on across its ends.
+    bool takeReadingInput(const FilterMessage &message);
+    void readOn(int direction, double lines);
     void openDroppedFile(const QString &file);
     void reopenLastFile(const ConfigFile &config);
 
@@ -181,4 +217,36 @@ private:
     ChapterDialog *m_chapterDialog = nullptr;
     FindDialog *m_findDialog = nullptr;
     LastMatch m_lastMatch;
+
+    // What the view shows: the page's text and the book's length, counted up at each page.
+    QString m_pageText;
+    qint64 m_textLength = 0;
+    quint64 m_shownPages = 0;
+    struct Place
+    {
+        QString file;
+        qint64 seen = -1;  // at the top of the view at the last look
+        qint64 saved = -1; // as stored
+    };
+    Place m_place;
+    QTimer *m_placeTimer = nullptr;
+    bool m_autoScroll = false;
+    // A book opened at its start whose later place is offered until the reader moves on.
+    struct ResumeOffer
+    {
+        QString file;
+        qint32 page = 0;
+        std::optional<qint64> offset;
+    };
+    std::optional<ResumeOffer> m_offer;
+    QWidget *m_resumeNotice = nullptr;
+    QLabel *m_resumeText = nullptr;
+    struct ChapterCache
+    {
+        QString file;
+        qint32 words = 0;
+        qint64 length = -1;
+        QList<Chapter> chapters;
+    };
+    ChapterCache m_chapters;
 };

@@ -8,19 +8,22 @@
 #include "widgets/errorbox.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 
 // Going to a page, the chapter list and the search: commands beside the page turns that
 // show their page through showAt like any other display.
 
 namespace {
 
-// Calls a function when the watched widget is double-clicked.
-class DoubleClickWatch final : public QObject
+// Calls a function for each event of one type the watched widget receives; the event goes on
+// unless the function says it took it.
+class EventWatch final : public QObject
 {
 public:
-    DoubleClickWatch(QWidget *watched, std::function<void()> action)
-        : QObject(watched), m_action(std::move(action))
+    EventWatch(QWidget *watched, QEvent::Type type, std::function<bool(QEvent *)> action)
+        : QObject(watched), m_type(type), m_action(std::move(action))
     {
         watched->installEventFilter(this);
     }
@@ -28,13 +31,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            m_action();
+        if (event->type() == m_type && m_action(event))
+            return true;
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_action;
+    QEvent::Type m_type;
+    std::function<bool(QEvent *)> m_action;
 };
 
 } // namespace
@@ -45,7 +49,17 @@ void Form1::buildFindDialogs()
     m_chapterDialog = new ChapterDialog(this);
     m_findDialog = new FindDialog(this);
     connectGuarded(m_findDialog, &FindDialog::findRequested, this, &Form1::findMatch);
-    new DoubleClickWatch(m_lPage, [this] { runLater(&Form1::gotoPage); });
+    new EventWatch(m_lPage, QEvent::MouseButtonDblClick, [this](QEvent *) {
+        runLater(&Form1::gotoPage);
+        return false;
+    });
+    // The chapter at the top of the view and how much of the book lies before it.
+    new EventWatch(m_lPage, QEvent::ToolTip, [this](QEvent *event) {
+        QString tip;
+        guarded([&] { tip = pageToolTip(); });
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, m_lPage);
+        return true;
+    });
 }
 
 void Form1::gotoPage()
@@ -60,10 +74,56 @@ void Form1::showChapters()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    const QList<Chapter> chapters = listChapters(m_state.CurrentFile, m_state.WordsPerPage);
-    const qint64 firstUnit = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
-    if (const qint32 page = m_chapterDialog->ask(chapters, chapterAt(chapters, firstUnit)))
-        showAt(m_state.CurrentFile, page);
+    const QList<Chapter> chapters = currentChapters();
+    const qsizetype chosen = m_chapterDialog->ask(chapters, chapterAt(chapters, topOffset()));
+    if (chosen >= 0)
+        showChapter(chapters[chosen]);
+}
+
+// The chapter's page with its heading as the first line of the view.
+void Form1::showChapter(const Chapter &chapter)
+{
+    showAt(m_state.CurrentFile, chapter.page);
+    scrollToPlace(chapter.offset);
+}
+
+void Form1::nextChapter()
+{
+    if (m_state.CurrentFile.isEmpty())
+        return;
+    const qint64 top = topOffset();
+    for (const Chapter &chapter : currentChapters()) {
+        if (chapter.offset > top) {
+            showChapter(chapter);
+            return;
+        }
+    }
+}
+
+void Form1::previousChapter()
+{
+    if (m_state.CurrentFile.isEmpty())
+        return;
+    const qint64 top = topOffset();
+    const QList<Chapter> &chapters = currentChapters();
+    for (qsizetype index = chapters.size() - 1; index >= 0; --index) {
+        if (chapters[index].offset < top) {
+            showChapter(chapters[index]);
+            return;
+        }
+    }
+}
+
+// Listed once a book and page size: the list a chapter command or the page's hint needs.
+const QList<Chapter> &Form1::currentChapters()
+{
+    ChapterCache &cache = m_chapters;
+    if (cache.file != m_state.CurrentFile || cache.words != m_state.WordsPerPage ||
+        cache.length != m_textLength) {
+        cache = {m_state.CurrentFile, m_state.WordsPerPage, m_textLength,
+                 listChapters(m_state.CurrentFile, m_state.WordsPerPage)};
+    }
+    return cache.chapters;
 }
 
 void Form1::openFind()

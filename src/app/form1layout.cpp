@@ -131,6 +131,8 @@ QWidget *Form1::buildReadingArea()
     area->setMinimumWidth(30);
     auto *areaColumn = column(area);
     areaColumn->addWidget(buildTopBar());
+    buildPlaceWatch();
+    areaColumn->addWidget(m_resumeNotice);
     m_wb = new BrowserView(m_appDir, area);
     m_wb->setObjectName(QStringLiteral("wb"));
     areaColumn->addWidget(m_wb, 1);

@@ -40,6 +40,12 @@ const QList<Command> &commands()
          &Form1::findNextMatch},
         {"FindPrevious", QStringLiteral("查找上一个(&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
          &Form1::findPreviousMatch},
+        {"NextChapter", QStringLiteral("下一章(&D)"), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+         &Form1::nextChapter},
+        {"PreviousChapter", QStringLiteral("上一章(&U)"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+         &Form1::previousChapter},
+        {"ReturnToPlace", QStringLiteral("回到上次读到的位置(&B)"),
+         QKeySequence(Qt::CTRL | Qt::Key_Z), &Form1::returnToPlace},
     };
     return table;
 }

@@ -11,8 +11,11 @@ void Form1::ShowPage(const QString &file, qint32 page)
 {
     {
         ConfigFile config(configPath());
-        // The program's own About text is no book the reader chose.
-        recordPosition(config, file, page, isExistingFile(file) && file != aboutTextPath());
+        // The program's own About text is no book the reader chose; a book opened at its start
+        // keeps its recent page while its place is on offer.
+        const bool offered = m_offer && m_offer->file == file && page == 1;
+        recordPosition(config, file, page, isExistingFile(file) && file != aboutTextPath(),
+                       offered ? std::optional<qint32>(m_offer->page) : std::nullopt);
     }
     // Tested again after the write, which may have made the very file asked for.
     if (!isExistingFile(file))
@@ -22,6 +25,12 @@ void Form1::ShowPage(const QString &file, qint32 page)
     m_state.CurrentFile = file;
     setWindowCaption(this, file);
     setStatusText(statusText(page, m_state.PageCount));
+    m_pageText = text.text;
+    m_textLength = text.length;
+    ++m_shownPages;
+    if (m_place.file != file)
+        m_place = {file, -1, -1};
+    m_place.seen = -1;
     WriteDocument(composeDocument(m_settings, text.text));
 }
 
@@ -31,6 +40,7 @@ void Form1::showAt(const QString &file, qint32 page)
 {
     ShowPage(file, page);
     m_state.CurrentPage = page;
+    showResumeOffer();
 }
 
 void Form1::WriteDocument(const QString &html)
@@ -38,9 +48,12 @@ void Form1::WriteDocument(const QString &html)
     m_wb->writePage(html);
 }
 
+// Redrawn at the same line, whatever the new style makes of the page's height.
 void Form1::RefreshPage()
 {
+    const qint64 place = topOffset();
     ShowPage(m_state.CurrentFile, m_state.CurrentPage);
+    scrollToPlace(place);
 }
 
 void Form1::bNextClick()

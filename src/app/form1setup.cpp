@@ -7,6 +7,7 @@
 #include "promo/promostrip.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "settings/readingplaces.h"
 #include "settings/wholenumber.h"
 #include "widgets/browserview.h"
 #include "widgets/directorylist.h"
@@ -69,7 +70,7 @@ bool Form1::openStartFile()
     const QString file = std::exchange(m_startFile, QString());
     if (!guarded([&] { requireReadableFile(file); }))
         return false;
-    showAt(file, 1);
+    resumeBook(file);
     return true;
 }
 
@@ -79,7 +80,8 @@ void Form1::reopenLastFile(const ConfigFile &config)
     const QString aboutText = aboutTextPath();
     if (!file.isEmpty() && isExistingFile(file)) {
         // A page below the first, as only a hand-edited file holds, is the first.
-        showAt(file, qMax(1, toWholeNumber(readKey(config, ConfigKeys::Page))));
+        showAtPlace(file, qMax(1, toWholeNumber(readKey(config, ConfigKeys::Page))),
+                    placeOf(config.snapshot(), file));
     } else if (isExistingFile(aboutText)) {
         showAt(aboutText, 1);
     }

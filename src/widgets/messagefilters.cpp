@@ -20,6 +20,7 @@ bool isFilteredKind(const QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
         return true;
     default:
         return false;
@@ -61,8 +62,8 @@ QWidget *targetOf(QObject *receiver, QEvent *event)
     QWidget *top = widgetOfWindow(receiver);
     if (!top)
         return nullptr;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    QWidget *child = top->childAt(mouse->position().toPoint());
+    const auto *pointer = static_cast<QSinglePointEvent *>(event);
+    QWidget *child = top->childAt(pointer->position().toPoint());
     return child ? child : top;
 }
 

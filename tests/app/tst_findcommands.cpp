@@ -65,7 +65,9 @@ private Q_SLOTS:
                                         u"关于Kavrin(&A)"_s, u"-"_s, u"退出系统(&Q)"_s, u"-"_s,
                                         u"跳转到页(&G)...\tCtrl+G"_s, u"章节目录(&T)...\tCtrl+T"_s,
                                         u"查找(&F)...\tCtrl+F"_s, u"查找下一个(&N)\tF3"_s,
-                                        u"查找上一个(&P)\tShift+F3"_s, u"-"_s, u"最近阅读"_s}));
+                                        u"查找上一个(&P)\tShift+F3"_s, u"下一章(&D)\tCtrl+PgDown"_s,
+                                        u"上一章(&U)\tCtrl+PgUp"_s,
+                                        u"回到上次读到的位置(&B)\tCtrl+Z"_s, u"-"_s, u"最近阅读"_s}));
         for (const QAction *action : window().popupMenu()->actions())
             QVERIFY(action->shortcut().isEmpty());
     }
@@ -117,20 +119,28 @@ private Q_SLOTS:
         m_reader->waitForPage(ReaderFixture::shownForm(book().mid((page - 1) * 10, 10)));
     }
 
-    void arrowsStillTurnPagesBehindTheDialog()
+    // "12", Left, Left, "3" is 312: the arrows move the caret in the field and turn no page.
+    void arrowsMoveTheCaretInTheDialogsField()
     {
         bool asked = false;
         const auto watch = whenModal<GotoDialog>([&](GotoDialog *dialog) {
             asked = true;
-            QTest::keyClick(dialog->pageField(), Qt::Key_Right);
-            QCOMPARE(window().state().CurrentPage, 3);
-            QCOMPARE(dialog->pageField()->text(), u"2"_s);
-            QTest::keyClick(dialog->pageField(), Qt::Key_Escape);
+            QLineEdit *field = dialog->pageField();
+            field->clear();
+            QTest::keyClicks(field, u"12"_s);
+            QTest::keyClick(field, Qt::Key_Left);
+            QTest::keyClick(field, Qt::Key_Left);
+            QTest::keyClicks(field, u"3"_s);
+            QCOMPARE(field->text(), u"312"_s);
+            QTest::keyClick(field, Qt::Key_Right);
+            QCOMPARE(field->cursorPosition(), 2);
+            QCOMPARE(window().state().CurrentPage, 2);
+            QTest::keyClick(field, Qt::Key_Escape);
         });
         open(u"wb"_s, Qt::Key_G);
         QTRY_VERIFY(asked);
         QTRY_VERIFY(!window().gotoDialog()->isVisible());
-        QCOMPARE(window().state().CurrentPage, 3);
+        QCOMPARE(window().state().CurrentPage, 2);
     }
 
     void chapterList_data()
