@@ -40,6 +40,11 @@ void syncDirectoryOf(const QString &file)
     ::close(fd);
 }
 
+AppError writeFailure(const QString &path)
+{
+    return AppError(QStringLiteral("Unable to write to ") + path);
+}
+
 } // namespace
 
 QString ConfigFile::Snapshot::value(const QString &section, const QString &key,
@@ -83,12 +88,18 @@ void ConfigFile::writeValues(const QList<ConfigWrite> &writes)
 
 void ConfigFile::update(const Edit &edit)
 {
-    const auto failure = [this] {
-        return AppError(QStringLiteral("Unable to write to ") + m_path);
-    };
-    ConfigLock lock(m_path + QStringLiteral(".lock"));
-    if (!lock.lock(LockWaitMs))
+    const auto failure = [this] { return writeFailure(m_path); };
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    ConfigLock lock(lockPath);
+    switch (lock.lock(LockWaitMs)) {
+    case ConfigLock::Outcome::Held:
+    case ConfigLock::Outcome::Unlockable:
+        break;
+    case ConfigLock::Outcome::Failed:
         throw failure();
+    case ConfigLock::Outcome::NotAFile:
+        throw writeFailure(lockPath);
+    }
     const bool exists = isExistingPath(m_path);
     std::optional<QByteArray> existing;
     if (exists) {

@@ -513,9 +513,10 @@ private Q_SLOTS:
             QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent),
                      QStringLiteral("5"));
             ConfigLock held(config.path() + QStringLiteral(".lock"));
-            QVERIFY(held.lock(0));
+            QCOMPARE(held.lock(0), ConfigLock::Outcome::Held);
             QCOMPARE(::access((folder + "/Config.ini.lock").constData(), F_OK), 0);
-            QVERIFY(!ConfigLock(config.path() + QStringLiteral(".lock")).lock(0));
+            QCOMPARE(ConfigLock(config.path() + QStringLiteral(".lock")).lock(0),
+                     ConfigLock::Outcome::Failed);
         }
         QVERIFY(readRawFile(folder + "/Config.ini").startsWith("[Config]\nWords=5\nColor="));
         // Neither the lock nor a temporary file is left beside it.
