@@ -6,9 +6,6 @@
 #include "settings/filereplace.h"
 #include "settings/initext.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr qsizetype MaxValueBytes = 2047;
@@ -27,17 +24,6 @@ QString decodeCut(const QByteArray &value)
             size = MaxValueBytes;
     }
     return QString::fromUtf8(value.constData(), size);
-}
-
-// The rename that replaced the file is durable only once its directory is synced.
-void syncDirectoryOf(const QString &file)
-{
-    const QByteArray dir = nativePath(absolutePath(file + QStringLiteral("/..")));
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 AppError writeFailure(const QString &path)
@@ -61,7 +47,7 @@ ConfigFile::ConfigFile(QString fullPath) : m_path(std::move(fullPath)) {}
 ConfigFile::~ConfigFile()
 {
     if (m_written)
-        syncDirectoryOf(m_path);
+        syncReplacedFolder(m_path);
 }
 
 QString ConfigFile::ReadValue(const QString &section, const QString &key,

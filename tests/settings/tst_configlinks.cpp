@@ -52,8 +52,8 @@ QString failureOf(ConfigFile &config)
 
 } // namespace
 
-// Symbolic links and other things at the name of Config.ini's lock: a link is never followed
-// to make or lock a file elsewhere.
+// Symbolic links and other things at the names of Config.ini and of its lock: a link is never
+// followed to make or lock a file elsewhere, and a link to the shared file stays a link.
 class TestConfigLinks final : public QObject
 {
     Q_OBJECT
@@ -111,6 +111,70 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(m_elsewhere), elsewhereEntries);
         if (obstacle == QLatin1String("link to file"))
             QCOMPARE(readBytes(planted), QByteArray("mine"));
+    }
+
+    void aLinkedConfigStaysALink_data()
+    {
+        QTest::addColumn<QString>("configLink");
+        QTest::addColumn<QString>("middleLink");
+        QTest::addColumn<bool>("targetExists");
+        const QString absolute = QStringLiteral("<dir>/shared/target.ini");
+        const QString relative = QStringLiteral("../shared/target.ini");
+        QTest::newRow("a link") << absolute << QString() << true;
+        QTest::newRow("a relative link") << relative << QString() << true;
+        QTest::newRow("a chain of two links")
+            << QStringLiteral("<dir>/middle/link.ini") << relative << true;
+        QTest::newRow("a chain of two relative links")
+            << QStringLiteral("../middle/link.ini") << relative << true;
+        QTest::newRow("a link to a file not there: the file is made there")
+            << relative << QString() << false;
+    }
+    void aLinkedConfigStaysALink()
+    {
+        QFETCH(QString, configLink);
+        QFETCH(QString, middleLink);
+        QFETCH(bool, targetExists);
+        const QString shared = m_dir->filePath(QStringLiteral("shared"));
+        const QString middle = m_dir->filePath(QStringLiteral("middle"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(QDir().mkpath(middle));
+        const QString target = shared + QStringLiteral("/target.ini");
+        if (targetExists)
+            QVERIFY(writeBytes(target, Before));
+        configLink.replace(QStringLiteral("<dir>"), m_dir->path());
+        QVERIFY(makeLink(configLink, m_path));
+        const QString middlePath = middle + QStringLiteral("/link.ini");
+        if (!middleLink.isEmpty())
+            QVERIFY(makeLink(middleLink, middlePath));
+
+        for (const QString &page : {QStringLiteral("12"), QStringLiteral("13")}) {
+            ConfigFile config(m_path);
+            config.WriteValue(Section, QStringLiteral("Page"), page);
+            QCOMPARE(config.ReadValue(Section, QStringLiteral("Page"), QString()), page);
+        }
+        QCOMPARE(kindOf(m_path), mode_t(S_IFLNK));
+        QCOMPARE(linkText(m_path), QFile::encodeName(configLink));
+        if (!middleLink.isEmpty())
+            QCOMPARE(linkText(middlePath), QFile::encodeName(middleLink));
+        QCOMPARE(kindOf(target), mode_t(S_IFREG));
+        QCOMPARE(readBytes(target),
+                 (targetExists ? Before : QByteArray("[Config]\n")) + "Page=13\n");
+        // The new files were made and renamed in the target's folder; the lock stayed beside
+        // the link and is gone.
+        QCOMPARE(entriesOf(shared), QStringList{QStringLiteral("target.ini")});
+        QCOMPARE(entriesOf(m_program), QStringList{QStringLiteral("Config.ini")});
+        QCOMPARE(entriesOf(middle),
+                 middleLink.isEmpty() ? QStringList() : QStringList{QStringLiteral("link.ini")});
+    }
+
+    // A link that leads back to itself names no file to replace.
+    void aLoopOfLinksRefusesTheWrite()
+    {
+        QVERIFY(makeLink(QStringLiteral("Config.ini"), m_path));
+        ConfigFile config(m_path);
+        QCOMPARE(failureOf(config), QStringLiteral("Unable to write to ") + m_path);
+        QCOMPARE(kindOf(m_path), mode_t(S_IFLNK));
+        QCOMPARE(entriesOf(m_program), QStringList{QStringLiteral("Config.ini")});
     }
 
 private:
