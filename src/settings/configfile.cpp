@@ -107,3 +107,12 @@ void ConfigFile::update(const Edit &edit)
         throw failure();
     m_written = true;
 }
+
+void ConfigFile::removeLeftovers()
+{
+    // Without the lock truly held a write of another instance may be under way, its new file
+    // not yet renamed; those wait for a later start.
+    ConfigLock lock(m_path + QStringLiteral(".lock"));
+    if (lock.lock(0) == ConfigLock::Outcome::Held)
+        removeTemporaryFiles(m_path);
+}

@@ -53,6 +53,9 @@ public:
     // AppError("Unable to write to <path>.lock") when something other than a file stands in
     // the lock's place; nothing is written then.
     void update(const Edit &edit);
+    // Removes the new files that writes killed before their rename left beside the file, when
+    // the lock can be had at once; never fails.
+    void removeLeftovers();
 
     const QString &path() const { return m_path; }
 

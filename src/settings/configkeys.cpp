@@ -19,6 +19,13 @@ void writeFirstRunContent(ConfigFile &config)
         writeKey(config, key, key.newFileValue);
 }
 
+void prepareConfigFile(ConfigFile &config)
+{
+    config.removeLeftovers();
+    if (!configFileExists(config.path()))
+        writeFirstRunContent(config);
+}
+
 QString readKey(const ConfigFile &config, const ConfigKey &key)
 {
     return config.ReadValue(ConfigSection, key.name, key.readDefault);

@@ -3,6 +3,7 @@
 #include "base/nativepath.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -24,6 +25,16 @@ QByteArray temporaryName(const QByteArray &target)
     for (int i = 0; i < SuffixLength; ++i)
         name += Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))];
     return name;
+}
+
+bool isTemporaryName(const QString &name, const QString &targetName)
+{
+    if (name.size() != targetName.size() + 1 + SuffixLength ||
+        !name.startsWith(targetName + QLatin1Char('.')))
+        return false;
+    const QString suffix = name.right(SuffixLength);
+    return std::all_of(suffix.begin(), suffix.end(),
+                       [](QChar letter) { return QLatin1StringView(Letters).contains(letter); });
 }
 
 // Everything up to and with the last separator; empty for a name in the working directory.
@@ -117,4 +128,20 @@ void syncReplacedFolder(const QString &path)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+void removeTemporaryFiles(const QString &path)
+{
+    const QString folder = absolutePath(path + QStringLiteral("/.."));
+    const QString targetName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QList<DirectoryEntry> entries = directoryEntries(folder);
+    for (const DirectoryEntry &entry : entries) {
+        if (!isTemporaryName(entry.name, targetName))
+            continue;
+        // A replace makes regular files only: a link or a folder of such a name is left alone.
+        const QByteArray native = nativePath(folder + QLatin1Char('/') + entry.name);
+        struct stat status;
+        if (::lstat(native.constData(), &status) == 0 && S_ISREG(status.st_mode))
+            ::unlink(native.constData());
+    }
 }

@@ -24,3 +24,8 @@ bool replaceFile(const QString &path, const QByteArray &bytes);
 
 // Makes the replaces of path durable: syncs the folder that holds the file.
 void syncReplacedFolder(const QString &path);
+
+// Removes the new files that replaces cut short before their rename left beside path itself,
+// links not followed: regular files named as replaceFile names them (path's name, a dot and
+// six letters or digits), nothing else.
+void removeTemporaryFiles(const QString &path);

@@ -1,5 +1,6 @@
 #include "base/apperror.h"
 #include "settings/configfile.h"
+#include "settings/configkeys.h"
 #include "support/filebytes.h"
 
 #include <QDir>
@@ -101,6 +102,8 @@ private Q_SLOTS:
 
         {
             ConfigFile config(m_path);
+            // The start's clearing up passes over it without a word; the write names it.
+            prepareConfigFile(config);
             QCOMPARE(failureOf(config), QStringLiteral("Unable to write to ") + m_lock);
         }
         QCOMPARE(readBytes(m_path), Before);
