@@ -54,6 +54,43 @@ private Q_SLOTS:
         QVERIFY(removeRawTree(QFile::encodeName(m_dir->path())));
     }
 
+    // The twelve keys land in one replace, so a start killed while it writes them leaves
+    // all of them or none.
+    void firstRunContentListsTheTwelveKeysInOrder_data()
+    {
+        QTest::addColumn<bool>("byTheStart");
+        QTest::newRow("written by itself") << false;
+        QTest::newRow("written by the start, as there is no file") << true;
+    }
+    void firstRunContentListsTheTwelveKeysInOrder()
+    {
+        QFETCH(bool, byTheStart);
+        {
+            ConfigFile config(configFilePath(m_dir->path() + QLatin1Char('/')));
+            QCOMPARE(config.path(), m_path);
+            QVERIFY(!configFileExists(config.path()));
+            if (byTheStart)
+                prepareConfigFile(config);
+            else
+                writeFirstRunContent(config);
+            QVERIFY(configFileExists(config.path()));
+        }
+        QCOMPARE(replaces, 1);
+        QCOMPARE(readBytes(m_path), QByteArray("[Config]\n"
+                                               "Words=6000\n"
+                                               "Color=#000000\n"
+                                               "Background-Color=#e5eaef\n"
+                                               "Background-Image=\n"
+                                               "Line-Height=200%\n"
+                                               "Font-Size=14px\n"
+                                               "ScrollTime=30\n"
+                                               "Width=500px\n"
+                                               "FileList=True\n"
+                                               "Path=\n"
+                                               "File=\n"
+                                               "Page=\n"));
+    }
+
     void onlyTheReplacesOwnLeftoversAreRemoved_data()
     {
         QTest::addColumn<QString>("name");
