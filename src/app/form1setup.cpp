@@ -29,8 +29,7 @@ QString Form1::aboutTextPath() const
 void Form1::FormCreate()
 {
     ConfigFile config(configPath());
-    if (!configFileExists(config.path()))
-        writeFirstRunContent(config);
+    prepareConfigFile(config);
 
     try {
         m_state.WordsPerPage = toWholeNumber(readKey(config, ConfigKeys::Words));

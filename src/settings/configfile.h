@@ -49,8 +49,13 @@ public:
     void WriteValue(const QString &section, const QString &key, const QString &value);
     // All of them in one replace, or none.
     void writeValues(const QList<ConfigWrite> &writes);
-    // The writes that edit makes of the file as it is once locked, all in one replace.
+    // The writes that edit makes of the file as it is once locked, all in one replace. Throws
+    // AppError("Unable to write to <path>.lock") when something other than a file stands in
+    // the lock's place; nothing is written then.
     void update(const Edit &edit);
+    // Removes the new files that writes killed before their rename left beside the file, when
+    // the lock can be had at once; never fails.
+    void removeLeftovers();
 
     const QString &path() const { return m_path; }
 
