@@ -239,7 +239,11 @@ private Q_SLOTS:
         files->setCurrentItem(rows.first());
         window.FileListBox1DblClick();
         QCOMPARE(window.state().CurrentPage, 1);
-        QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":1")});
+        QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("1"));
+        // The recent page is kept until the reader moves on from page 1.
+        QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":3")});
+        window.bNextClick();
+        QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":2")});
     }
 
     // A name with a line break is possible on Linux; the message names what is wrong and
