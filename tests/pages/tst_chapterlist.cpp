@@ -51,6 +51,11 @@ private Q_SLOTS:
         QTest::newRow("lone CR ends a line")
             << QByteArray("GBK") << u"x\r第二回\r尾声"_s << 6000
             << QStringList{u"第二回"_s, u"尾声"_s} << QList<qint64>{3, 8} << QList<qint32>{1, 1};
+        // Four units for 终章 and its CR LF, nine for the next line, eleven for the sentence.
+        QTest::newRow("named headings, a sentence like a heading between them")
+            << QByteArray("GBK") << u"终章\r\n完本感言：谢谢\r\n第三部分内容在此。\r\n番外1 重逢"_s
+            << 6000 << QStringList{u"终章"_s, u"完本感言：谢谢"_s, u"番外1 重逢"_s}
+            << QList<qint64>{0, 4, 24} << QList<qint32>{1, 1, 1};
         QTest::newRow("words below one page as six thousand")
             << QByteArray("GBK") << (QString(6000, u'a') + u"\r\n第一章"_s) << 0
             << QStringList{u"第一章"_s} << QList<qint64>{6002} << QList<qint32>{2};
@@ -94,9 +99,10 @@ private Q_SLOTS:
     // line ends and stray bytes: the list equals the headings of the plainly decoded text.
     void agreesWithThePlainDefinition()
     {
-        const QStringList pieces = {u"第一章 风"_s, u"\u3000第二十回"_s, u"楔子"_s,
-                                    u"第x章"_s,     u"他第三章"_s,       u"尾声 终"_s,
-                                    u"后记了"_s,    u"字字字"_s,         u"ab"_s};
+        const QStringList pieces = {
+            u"第一章 风"_s, u"\u3000第二十回"_s, u"楔子"_s,          u"第x章"_s, u"他第三章"_s,
+            u"尾声 终"_s,   u"后记了"_s,         u"字字字"_s,        u"ab"_s,    u"终章：完"_s,
+            u"完本感言"_s,  u"番外篇"_s,         u"第三部分内容。"_s};
         const QList<QByteArray> ends = {"\r\n", "\n", "\r", "\n\r"};
         QRandomGenerator random(7);
         for (int round = 0; round < 300; ++round) {
