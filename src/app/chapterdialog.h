@@ -19,6 +19,7 @@ public:
     // dialog was closed.
     qsizetype ask(const QList<Chapter> &chapters, qsizetype currentChapter);
 
+    QLabel *countLine() const { return m_count; }
     QTreeWidget *list() const { return m_list; }
 
 private:

@@ -1,5 +1,6 @@
 #include "pages/chapterlist.h"
 
+#include "pages/chapterheading.h"
 #include "pages/pageengine.h"
 #include "pages/textcursor.h"
 #include "pages/textencoder.h"
@@ -9,38 +10,6 @@
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\u3000';
-}
-
-QStringView trimmed(QStringView line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isBlank(line[begin]))
-        ++begin;
-    while (end > begin && isBlank(line[end - 1]))
-        --end;
-    return line.sliced(begin, end - begin);
-}
-
-bool isNumeral(QChar c)
-{
-    static const QString numerals = QStringLiteral(
-        "〇一二三四五六七八九十百千万零两壹贰叁肆伍陆柒捌玖拾佰仟0123456789０１２３４５６７８９");
-    return numerals.contains(c);
-}
-
-const QStringList &namedHeadings()
-{
-    static const QStringList names = {QStringLiteral("序章"), QStringLiteral("楔子"),
-                                      QStringLiteral("引子"), QStringLiteral("序言"),
-                                      QStringLiteral("前言"), QStringLiteral("后记"),
-                                      QStringLiteral("尾声"), QStringLiteral("番外")};
-    return names;
-}
-
 // The first characters a heading can begin with, in the file's code page: any other line is
 // no heading, so only these lines are decoded.
 class HeadingStarts final
@@ -49,9 +18,8 @@ public:
     explicit HeadingStarts(TextEncoding encoding)
     {
         m_fullWidthBlank = encodeText(QStringLiteral("\u3000"), encoding);
-        m_starts.append(encodeText(QStringLiteral("第"), encoding));
-        for (const QString &name : namedHeadings())
-            m_starts.append(encodeText(name.left(1), encoding));
+        for (QChar first : headingFirstCharacters())
+            m_starts.append(encodeText(QString(first), encoding));
         for (const QByteArray &start : std::as_const(m_starts)) {
             if (!start.isEmpty())
                 m_firstBytes[uchar(start.front())] = true;
@@ -99,30 +67,6 @@ private:
 
 } // namespace
 
-bool isHeading(QStringView line)
-{
-    const QStringView text = trimmed(line);
-    if (text.isEmpty() || text.size() > kMaxHeadingLength)
-        return false;
-    for (const QString &name : namedHeadings()) {
-        if (text.startsWith(name))
-            return text.size() == name.size() || isBlank(text[name.size()]);
-    }
-    if (text[0] != u'第')
-        return false;
-    qsizetype at = 1;
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    const qsizetype digits = at;
-    while (at < text.size() && isNumeral(text[at]))
-        ++at;
-    if (at == digits)
-        return false;
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    return at < text.size() && QStringView(u"章回节卷集部篇").contains(text[at]);
-}
-
 QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
 {
     TextBytes text(path);
@@ -149,7 +93,7 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
                 if (line.pos == pieceEnd && heading.endsWith(u"\r\n"))
                     heading.chop(2);
                 if (line.pos == lineEnd && isHeading(heading)) {
-                    const QStringView title = trimmed(heading);
+                    const QStringView title = stripBlanks(heading);
                     const qint64 offset = cursor.state.units + (title.data() - heading.data());
                     found[index].append({title.toString(), offset, 0});
                 }

@@ -169,6 +169,7 @@ private Q_SLOTS:
             QCOMPARE(dialog->windowTitle(), u"章节目录"_s);
             QTreeWidget *list = dialog->list();
             QCOMPARE(list->topLevelItemCount(), 2);
+            QCOMPARE(dialog->countLine()->text(), u"共 2 章"_s);
             QCOMPARE(list->topLevelItem(0)->text(0), u"第一章 风起"_s);
             QCOMPARE(list->topLevelItem(0)->text(1), u"3"_s);
             QCOMPARE(list->topLevelItem(1)->text(0), u"第二章 云涌"_s);
@@ -188,6 +189,44 @@ private Q_SLOTS:
         QTRY_VERIFY(asked);
         QTRY_VERIFY(!window().chapterDialog()->isVisible());
         QTEST(window().state().CurrentPage, "page");
+    }
+
+    // Lines that only begin like headings are neither listed nor counted.
+    void chapterCountIsTheListedRows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("headings among sentences that begin like them")
+            << u"番外一 小故事\r\n第3章节奏很快的音乐让人心跳加速。\r\n第三部分内容在此。\r\n"
+               u"后记：致谢\r\n尾声"_s
+            << QStringList{u"番外一 小故事"_s, u"后记：致谢"_s, u"尾声"_s} << u"共 3 章"_s;
+        QTest::newRow("only sentences that begin like headings")
+            << u"第三部分内容在此。\r\n前言不搭后语"_s << QStringList{}
+            << u"本书中没有找到章节标题"_s;
+    }
+    void chapterCountIsTheListedRows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, titles);
+        QVERIFY(m_reader->writeFile(u"chapters.txt"_s, QStringEncoder("GBK").encode(text)));
+        m_reader->start(m_reader->path(u"chapters.txt"_s));
+        QCOMPARE(window().state().CurrentFile, m_reader->path(u"chapters.txt"_s));
+        QApplication::setActiveWindow(&window());
+        QTRY_VERIFY(window().isActiveWindow());
+        bool asked = false;
+        const auto watch = whenModal<ChapterDialog>([&](ChapterDialog *dialog) {
+            asked = true;
+            QStringList rows;
+            for (int row = 0; row < dialog->list()->topLevelItemCount(); ++row)
+                rows.append(dialog->list()->topLevelItem(row)->text(0));
+            QCOMPARE(rows, titles);
+            QTEST(dialog->countLine()->text(), "count");
+            QTest::keyClick(dialog->list(), Qt::Key_Escape);
+        });
+        open(u"wb"_s, Qt::Key_T);
+        QTRY_VERIFY(asked);
+        QTRY_VERIFY(!window().chapterDialog()->isVisible());
     }
 
     void search()

@@ -1,3 +1,4 @@
+#include "pages/chapterheading.h"
 #include "pages/chapterlist.h"
 #include "referencetext.h"
 #include "testfiles.h"
@@ -19,40 +20,6 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_files.isValid()); }
-
-    void headingLines_data()
-    {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<bool>("heading");
-        QTest::newRow("Chinese number and 章") << u"第一章 初入江湖"_s << true;
-        QTest::newRow("large Chinese number and 回") << u"第一百二十三回 大闹天宫"_s << true;
-        QTest::newRow("formal numerals and 卷") << u"第叁卷"_s << true;
-        QTest::newRow("ASCII digits, no blank before the title") << u"第12节风起"_s << true;
-        QTest::newRow("full-width digits and 部") << u"第３部 终局"_s << true;
-        QTest::newRow("blanks around the number") << u"第 100 集"_s << true;
-        QTest::newRow("篇 with a colon") << u"第两千篇：再会"_s << true;
-        QTest::newRow("full-width blanks before") << u"\u3000\u3000第五章 夜雨"_s << true;
-        QTest::newRow("ASCII blanks and a tab before") << u"  \t第五章"_s << true;
-        QTest::newRow("序章 alone") << u"序章"_s << true;
-        QTest::newRow("楔子 with a title") << u"楔子 往事"_s << true;
-        QTest::newRow("后记 with a full-width blank") << u"后记\u3000写在最后"_s << true;
-        QTest::newRow("番外 with trailing blanks") << u"番外  "_s << true;
-        QTest::newRow("forty characters") << (u"第一章 "_s + QString(36, u'字')) << true;
-        QTest::newRow("forty-one characters") << (u"第一章 "_s + QString(37, u'字')) << false;
-        QTest::newRow("第 inside a sentence") << u"这是他第一章也没读完的书"_s << false;
-        QTest::newRow("第 with a number but no unit") << u"第一次见面"_s << false;
-        QTest::newRow("第 and a unit without a number") << u"第章"_s << false;
-        QTest::newRow("named heading glued to more text") << u"前言不搭后语"_s << false;
-        QTest::newRow("unit only after other words") << u"第一天的章程"_s << false;
-        QTest::newRow("blank line") << u"\u3000\u3000"_s << false;
-        QTest::newRow("ASCII chapter word") << u"Chapter 1"_s << false;
-    }
-    void headingLines()
-    {
-        QFETCH(QString, line);
-        QFETCH(bool, heading);
-        QCOMPARE(isHeading(line), heading);
-    }
 
     void chaptersOfAFile_data()
     {
@@ -84,6 +51,11 @@ private Q_SLOTS:
         QTest::newRow("lone CR ends a line")
             << QByteArray("GBK") << u"x\r第二回\r尾声"_s << 6000
             << QStringList{u"第二回"_s, u"尾声"_s} << QList<qint64>{3, 8} << QList<qint32>{1, 1};
+        // Four units for 终章 and its CR LF, nine for the next line, eleven for the sentence.
+        QTest::newRow("named headings, a sentence like a heading between them")
+            << QByteArray("GBK") << u"终章\r\n完本感言：谢谢\r\n第三部分内容在此。\r\n番外1 重逢"_s
+            << 6000 << QStringList{u"终章"_s, u"完本感言：谢谢"_s, u"番外1 重逢"_s}
+            << QList<qint64>{0, 4, 24} << QList<qint32>{1, 1, 1};
         QTest::newRow("words below one page as six thousand")
             << QByteArray("GBK") << (QString(6000, u'a') + u"\r\n第一章"_s) << 0
             << QStringList{u"第一章"_s} << QList<qint64>{6002} << QList<qint32>{2};
@@ -127,9 +99,10 @@ private Q_SLOTS:
     // line ends and stray bytes: the list equals the headings of the plainly decoded text.
     void agreesWithThePlainDefinition()
     {
-        const QStringList pieces = {u"第一章 风"_s, u"\u3000第二十回"_s, u"楔子"_s,
-                                    u"第x章"_s,     u"他第三章"_s,       u"尾声 终"_s,
-                                    u"后记了"_s,    u"字字字"_s,         u"ab"_s};
+        const QStringList pieces = {
+            u"第一章 风"_s, u"\u3000第二十回"_s, u"楔子"_s,          u"第x章"_s, u"他第三章"_s,
+            u"尾声 终"_s,   u"后记了"_s,         u"字字字"_s,        u"ab"_s,    u"终章：完"_s,
+            u"完本感言"_s,  u"番外篇"_s,         u"第三部分内容。"_s};
         const QList<QByteArray> ends = {"\r\n", "\n", "\r", "\n\r"};
         QRandomGenerator random(7);
         for (int round = 0; round < 300; ++round) {
