@@ -104,6 +104,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -111,6 +112,9 @@ protected:
 
 private:
     void buildLayout();
+    // The window's saved place and state, kept in Config.ini from one run to the next.
+    void placeWindow();
+    void saveWindow();
     QWidget *buildSidebar();
     QWidget *buildReadingArea();
     QWidget *buildTopBar();
