@@ -128,6 +128,7 @@ private:
     // Runs a command from the event loop, its errors in the error box.
     void runLater(void (Form1::*command)());
     bool takeCommandKey(const FilterMessage &message);
+    bool takeFullScreenKey(const FilterMessage &message);
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;

@@ -124,7 +124,7 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
         handled = true;
         return;
     }
-    if (takeCommandKey(message)) {
+    if (takeCommandKey(message) || takeFullScreenKey(message)) {
         handled = true;
         return;
     }

@@ -1,13 +1,19 @@
+#include "app/finddialog.h"
 #include "readerfixture.h"
 #include "settings/windowsettings.h"
 #include "support/errorboxes.h"
 #include "support/testmain.h"
 
+#include <QLineEdit>
 #include <QScreen>
 
 namespace {
 
 const QRect Moved(60, 50, 1100, 800);
+
+// Listens in the shown page for the keys the engine receives.
+const char KeyProbe[] = "window.__keys=[];document.addEventListener('keydown',function(e){"
+                        "window.__keys.push(e.key);},true);0";
 
 } // namespace
 
@@ -23,22 +29,32 @@ private Q_SLOTS:
     }
     void cleanup() { m_reader.reset(); }
 
-    // A window left maximised returns maximised, and un-maximised takes the size it had.
+    // A window left maximised or in full screen returns maximised or not as it was before,
+    // and un-maximised takes the size it had.
     void theWindowComesBackAsItWasLeft_data()
     {
         QTest::addColumn<bool>("maximised");
-        QTest::newRow("moved and resized") << false;
-        QTest::newRow("maximised") << true;
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("moved and resized") << false << false;
+        QTest::newRow("maximised") << true << false;
+        QTest::newRow("full screen from the normal state") << false << true;
+        QTest::newRow("full screen from maximised") << true << true;
     }
     void theWindowComesBackAsItWasLeft()
     {
         QFETCH(bool, maximised);
+        QFETCH(bool, fullScreen);
         Form1 *window = &m_reader->start();
         window->setGeometry(Moved);
         QTRY_COMPARE(window->geometry(), Moved);
         if (maximised) {
             window->showMaximized();
             QTRY_COMPARE(window->geometry(), maximisedArea());
+        }
+        if (fullScreen) {
+            m_reader->focusOn(QStringLiteral("bNext"));
+            QTest::keyClick(window->windowHandle(), Qt::Key_F11);
+            QTRY_COMPARE(window->geometry(), window->screen()->geometry());
         }
         QVERIFY(window->close());
         QCOMPARE(windowSection(),
@@ -113,6 +129,85 @@ private Q_SLOTS:
         QVERIFY(window.close());
         QCOMPARE(m_reader->readFile(QStringLiteral("Config.ini")), config);
         QCOMPARE(boxes.texts(), QStringList());
+    }
+
+    void f11EntersFullScreenAndEscOrF11LeavesIt_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("leavingKey");
+        QTest::newRow("Esc in the reading view") << QStringLiteral("wb") << int(Qt::Key_Escape);
+        QTest::newRow("F11 in the reading view") << QStringLiteral("wb") << int(Qt::Key_F11);
+        QTest::newRow("Esc on a page button") << QStringLiteral("bNext") << int(Qt::Key_Escape);
+        QTest::newRow("F11 in the file list") << QStringLiteral("FileListBox1") << int(Qt::Key_F11);
+    }
+    void f11EntersFullScreenAndEscOrF11LeavesIt()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, leavingKey);
+        Form1 &window = m_reader->start();
+        const QRect normal = window.geometry();
+        m_reader->focusOn(focus);
+        QTest::keyClick(window.windowHandle(), Qt::Key_F11);
+        QTRY_VERIFY(window.isFullScreen());
+        QTRY_COMPARE(window.geometry(), window.screen()->geometry());
+        QTest::keyClick(window.windowHandle(), Qt::Key(leavingKey));
+        QTRY_VERIFY(!window.isFullScreen());
+        QTRY_COMPARE(window.geometry(), normal);
+    }
+
+    void f11WithAModifierPasses_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Alt+F11") << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("Ctrl+F11") << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Shift+F11") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+    void f11WithAModifierPasses()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Form1 &window = m_reader->start();
+        m_reader->focusOn(QStringLiteral("bNext"));
+        QTest::keyClick(window.windowHandle(), Qt::Key_F11, modifiers);
+        QVERIFY(!window.isFullScreen());
+        QTest::keyClick(window.windowHandle(), Qt::Key_F11);
+        QVERIFY(window.isFullScreen());
+    }
+
+    // F11 is the reader's alone; Esc is the reader's only while it leaves full screen.
+    void theEngineSeesEscOnlyOutsideFullScreen()
+    {
+        Form1 &window = m_reader->start();
+        QWidget *view = window.wb()->viewWindow();
+        QCOMPARE(waitForJs(view, QStringLiteral("!!document.querySelector('pre')"), true),
+                 QVariant(true));
+        evalJs(view, QString::fromLatin1(KeyProbe));
+        m_reader->focusOn(QStringLiteral("wb"));
+        QTest::keyClick(window.windowHandle(), Qt::Key_F11);
+        QTRY_VERIFY(window.isFullScreen());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!window.isFullScreen());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        QTest::keyClick(window.windowHandle(), Qt::Key_X);
+        QCOMPARE(
+            waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("Escape,x")),
+            QVariant(QStringLiteral("Escape,x")));
+        QVERIFY(!window.isFullScreen());
+    }
+
+    // Esc that goes to another window does there what it always did.
+    void escInTheFindWindowClosesItAndKeepsFullScreen()
+    {
+        Form1 &window = m_reader->start();
+        m_reader->focusOn(QStringLiteral("bNext"));
+        QTest::keyClick(window.windowHandle(), Qt::Key_F11);
+        QTRY_VERIFY(window.isFullScreen());
+        QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        FindDialog *find = window.findDialog();
+        QTRY_VERIFY(find && find->isVisible());
+        QTRY_VERIFY(find->queryField()->hasFocus());
+        QTest::keyClick(find->queryField(), Qt::Key_Escape);
+        QVERIFY(!find->isVisible());
+        QVERIFY(window.isFullScreen());
     }
 
 private:
