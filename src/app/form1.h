@@ -112,6 +112,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -119,6 +120,9 @@ protected:
 
 private:
     void buildLayout();
+    // The window's saved place and state, kept in Config.ini from one run to the next.
+    void placeWindow();
+    void saveWindow();
     QWidget *buildSidebar();
     QWidget *buildReadingArea();
     QWidget *buildTopBar();
@@ -132,6 +136,7 @@ private:
     // Runs a command from the event loop, its errors in the error box.
     void runLater(void (Form1::*command)());
     bool takeCommandKey(const FilterMessage &message);
+    bool takeFullScreenKey(const FilterMessage &message);
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;

@@ -9,7 +9,6 @@
 #include "widgets/driveselector.h"
 #include "widgets/maskedfilelist.h"
 #include "widgets/pushbutton.h"
-#include "widgets/windowplacement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -75,7 +74,7 @@ void Form1::buildLayout()
 {
     setFont(windowFont());
     fillWithButtonFace(this);
-    placeOnScreen(this, QSize(834, 533));
+    placeWindow();
 
     auto *layout = row(this);
     QWidget *sidebar = buildSidebar();

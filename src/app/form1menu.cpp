@@ -85,10 +85,9 @@ void Form1::runLater(void (Form1::*command)())
 
 bool Form1::takeCommandKey(const FilterMessage &message)
 {
-    if (message.event->type() != QEvent::KeyPress || isSystemKey(message.event) ||
-        !message.target || message.target->window() != this)
+    const QKeyEvent *key = keyPressInWindow(message, this);
+    if (!key)
         return false;
-    const auto *key = static_cast<const QKeyEvent *>(message.event);
     const QKeySequence pressed(
         QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
     for (const Command &command : commands()) {

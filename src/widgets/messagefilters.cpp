@@ -124,3 +124,11 @@ bool isControlN(const QEvent *event)
     const auto *key = static_cast<const QKeyEvent *>(event);
     return key->key() == Qt::Key_N && (key->modifiers() & Qt::ControlModifier);
 }
+
+const QKeyEvent *keyPressInWindow(const FilterMessage &message, const QWidget *window)
+{
+    if (message.event->type() != QEvent::KeyPress || isSystemKey(message.event) ||
+        !message.target || message.target->window() != window)
+        return nullptr;
+    return static_cast<const QKeyEvent *>(message.event);
+}

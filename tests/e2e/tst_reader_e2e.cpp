@@ -175,11 +175,20 @@ void TestReaderE2E::typicalEvent()
         QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
 
         const QByteArray beforeQuitting = stage.app.configBytes();
+        const QRect placed = stage.display.geometry(reader.window());
         stage.display.click(reader.window(), Layout::toolButton(Layout::ExitButton));
         QVERIFY2(reader.waitForExit(ScreenTimeout), "the reader still runs after the exit button");
         QCOMPARE(reader.process().exitStatus(), QProcess::NormalExit);
         QVERIFY2(reader.process().exitCode() == 0, qPrintable(reader.logTail().right(600)));
-        QCOMPARE(stage.app.configBytes(), beforeQuitting);
+        // Quitting adds the window's place, and only that.
+        QCOMPARE(stage.app.configBytes(),
+                 beforeQuitting + QStringLiteral("[Window]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n"
+                                                 "Maximized=False\n")
+                                      .arg(placed.x())
+                                      .arg(placed.y())
+                                      .arg(placed.width())
+                                      .arg(placed.height())
+                                      .toUtf8());
     }
 
     ReaderProcess reader(stage.display);

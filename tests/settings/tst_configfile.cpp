@@ -11,18 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 namespace {
 
 const QString Section = QStringLiteral("Config");
 const QString Absent = QStringLiteral("<default>");
-
-ino_t inodeOf(const QString &path)
-{
-    struct stat status;
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
-}
 
 } // namespace
 
