@@ -110,6 +110,25 @@ private Q_SLOTS:
         QCOMPARE(window.state().CurrentPage, 1);
     }
 
+    // The slow scroll a double-click starts runs on into the next pages; a click ends it.
+    void autoScrollGoesOnIntoTheNextPage()
+    {
+        QVERIFY(m_reader->writeConfig({u"Words=600"_s, u"ScrollTime=1"_s, u"Line-Height=100%"_s,
+                                       u"File="_s + m_book, u"Page=1"_s}));
+        Form1 &window = m_reader->start();
+        QVERIFY(waitForTopLine().startsWith(u"第000行"_s));
+        const QPoint inPage = view()->mapTo(&window, QPoint(view()->width() / 2, 100));
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, inPage);
+        QTRY_VERIFY_WITH_TIMEOUT(window.state().CurrentPage >= 3, 60000);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, inPage);
+        const qint32 stopped = window.state().CurrentPage;
+        QTest::qWait(1500);
+        QVERIFY(window.state().CurrentPage <= stopped + 1);
+        const qint32 settled = window.state().CurrentPage;
+        QTest::qWait(1500);
+        QCOMPARE(window.state().CurrentPage, settled);
+    }
+
     void aChapterShowsItsHeadingAsTheFirstLine_data()
     {
         QTest::addColumn<QString>("how");
