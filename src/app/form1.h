@@ -99,6 +99,10 @@ public:
     void fillRecentMenu();
     void openRecentBook(const RecentBook &book);
 
+    // Reading comfort: the font size a pixel up or down, redrawn at the same line.
+    void zoomIn();
+    void zoomOut();
+
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
     BrowserView *wb() const { return m_wb; }
@@ -167,6 +171,9 @@ private:
     bool takeReadingInput(const FilterMessage &message);
     void readOn(int direction, double lines);
     void openDroppedFile(const QString &file);
+    // Ctrl with the wheel over the page, or with the other plus keys, steps the font size.
+    bool takeZoomInput(const FilterMessage &message);
+    void zoomBy(int steps);
     void reopenLastFile(const ConfigFile &config);
 
     const QString m_appDir;
@@ -231,6 +238,8 @@ private:
     Place m_place;
     QTimer *m_placeTimer = nullptr;
     bool m_autoScroll = false;
+    // Wheel turns toward the next font size step, in eighths of a degree.
+    int m_zoomWheel = 0;
     // A book opened at its start whose later place is offered until the reader moves on.
     struct ResumeOffer
     {

@@ -1,0 +1,81 @@
+#include "app/form1.h"
+#include "settings/comfortsettings.h"
+#include "settings/configfile.h"
+#include "settings/configkeys.h"
+#include "widgets/browserview.h"
+#include "widgets/errorbox.h"
+#include "widgets/messagefilters.h"
+
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+// Reading comforts: the font size from the keyboard and the wheel.
+
+namespace {
+
+// One notch of a common wheel.
+constexpr int WheelNotch = 120;
+
+// Ctrl with the plus of the main keys (Shift held) or of the keypad enlarges, as Ctrl+= does.
+bool isOtherZoomInKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || isSystemKey(event))
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return modifiers == Qt::ControlModifier &&
+           (key->key() == Qt::Key_Plus ||
+            (key->key() == Qt::Key_Equal && key->modifiers().testFlag(Qt::ShiftModifier)));
+}
+
+} // namespace
+
+void Form1::zoomIn()
+{
+    zoomBy(1);
+}
+
+void Form1::zoomOut()
+{
+    zoomBy(-1);
+}
+
+// Stored as the settings dialog stores it, then shown as its OK shows it.
+void Form1::zoomBy(int steps)
+{
+    {
+        ConfigFile config(configPath());
+        config.update([steps](const ConfigFile::Snapshot &snapshot) {
+            const QString size = snapshot.value(ConfigSection, ConfigKeys::FontSize.name,
+                                                ConfigKeys::FontSize.readDefault);
+            return QList<ConfigWrite>{
+                {ConfigSection, ConfigKeys::FontSize.name, steppedFontSize(size, steps)}};
+        });
+    }
+    FormCreate();
+    RefreshPage();
+}
+
+bool Form1::takeZoomInput(const FilterMessage &message)
+{
+    if (!message.target || message.target->window() != this)
+        return false;
+    if (isOtherZoomInKey(message.event)) {
+        runLater(&Form1::zoomIn);
+        return true;
+    }
+    if (message.event->type() != QEvent::Wheel ||
+        !isDescendantOf(message.target, m_wb->viewWindow()))
+        return false;
+    const auto *wheel = static_cast<const QWheelEvent *>(message.event);
+    if (wheel->modifiers() != Qt::ControlModifier)
+        return false;
+    // Fine-grained wheels send small turns; each full notch of them is one step.
+    m_zoomWheel += wheel->angleDelta().y();
+    const int steps = m_zoomWheel / WheelNotch;
+    m_zoomWheel -= steps * WheelNotch;
+    if (steps != 0)
+        guarded([&] { zoomBy(steps); });
+    return true;
+}
