@@ -6,6 +6,7 @@
 #include "pages/rendersettings.h"
 #include "pages/textsearch.h"
 
+#include <QPalette>
 #include <QWidget>
 #include <optional>
 
@@ -102,6 +103,8 @@ public:
     // Reading comfort: the font size a pixel up or down, redrawn at the same line.
     void zoomIn();
     void zoomOut();
+    // Night reading: the night colours on the page and a dark window, or back again.
+    void toggleNight();
 
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
@@ -174,6 +177,7 @@ private:
     // Ctrl with the wheel over the page, or with the other plus keys, steps the font size.
     bool takeZoomInput(const FilterMessage &message);
     void zoomBy(int steps);
+    void showNight(bool night);
     void reopenLastFile(const ConfigFile &config);
 
     const QString m_appDir;
@@ -240,6 +244,9 @@ private:
     bool m_autoScroll = false;
     // Wheel turns toward the next font size step, in eighths of a degree.
     int m_zoomWheel = 0;
+    bool m_night = false;
+    // The program's palette before night reading took it over.
+    QPalette m_dayPalette;
     // A book opened at its start whose later place is offered until the reader moves on.
     struct ResumeOffer
     {

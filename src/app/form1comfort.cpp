@@ -6,10 +6,13 @@
 #include "widgets/errorbox.h"
 #include "widgets/messagefilters.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWheelEvent>
 
-// Reading comforts: the font size from the keyboard and the wheel.
+// Reading comforts: the font size from the keyboard and the wheel, and night reading.
 
 namespace {
 
@@ -27,6 +30,28 @@ bool isOtherZoomInKey(const QEvent *event)
     return modifiers == Qt::ControlModifier &&
            (key->key() == Qt::Key_Plus ||
             (key->key() == Qt::Key_Equal && key->modifiers().testFlag(Qt::ShiftModifier)));
+}
+
+// Grey on near-black around the page, so that the window does not glare beside it.
+QPalette nightPalette()
+{
+    const QColor text(0xc8, 0xc8, 0xc8);
+    const QColor dimText(0x80, 0x80, 0x80);
+    QPalette palette(QColor(0x35, 0x35, 0x35), QColor(0x2b, 0x2b, 0x2b));
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x2b, 0x2b, 0x2b));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, dimText);
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6a, 0x99));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x7a, 0xa6, 0xda));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, dimText);
+    return palette;
 }
 
 } // namespace
@@ -78,4 +103,33 @@ bool Form1::takeZoomInput(const FilterMessage &message)
     if (steps != 0)
         guarded([&] { zoomBy(steps); });
     return true;
+}
+
+void Form1::toggleNight()
+{
+    {
+        ConfigFile config(configPath());
+        config.update([](const ConfigFile::Snapshot &snapshot) {
+            return nightWrites(snapshot, !readsAtNight(snapshot));
+        });
+    }
+    FormCreate();
+    RefreshPage();
+}
+
+void Form1::showNight(bool night)
+{
+    if (auto *entry = m_popupMenu1->findChild<QAction *>(QStringLiteral("Night"))) {
+        entry->setCheckable(true);
+        entry->setChecked(night);
+    }
+    if (night == m_night)
+        return;
+    m_night = night;
+    if (night) {
+        m_dayPalette = QApplication::palette();
+        QApplication::setPalette(nightPalette());
+    } else {
+        QApplication::setPalette(m_dayPalette);
+    }
 }

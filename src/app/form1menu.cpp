@@ -50,6 +50,7 @@ const QList<Command> &commands()
          &Form1::zoomIn},
         {"ZoomOut", QStringLiteral("缩小字体(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
          &Form1::zoomOut},
+        {"Night", QStringLiteral("夜间模式(&M)"), QKeySequence(Qt::Key_F9), &Form1::toggleNight},
     };
     return table;
 }

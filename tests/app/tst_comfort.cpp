@@ -1,13 +1,23 @@
+#include "app/form2.h"
 #include "readerfixture.h"
+#include "settings/comfortsettings.h"
 #include "support/testmain.h"
 
-// The reading comforts in the real reader window: the font size from the keyboard.
+#include <QFrame>
+#include <QMenu>
+
+// The reading comforts in the real reader window: the font size from the keyboard, night
+// reading.
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const char FontSizeScript[] = "getComputedStyle(document.querySelector('pre')).fontSize";
+const char BodyColorsScript[] =
+    "(function(){var s=getComputedStyle(document.body);return s.color+' on '+s.backgroundColor;})()";
+const QString DayColors = QStringLiteral("rgb(17, 34, 51) on rgb(221, 238, 255)");
+const QString NightColors = QStringLiteral("rgb(200, 200, 200) on rgb(30, 30, 30)");
 
 QString bookText()
 {
@@ -71,7 +81,89 @@ private Q_SLOTS:
         QCOMPARE(window.state().CurrentPage, 2);
     }
 
+    // F9 and the menu entry switch; [Config] keeps the reader's own pair throughout, and the
+    // settings dialog edits the night pair while it is in use.
+    void nightReading()
+    {
+        QVERIFY(m_reader->writeConfig({u"Words=500"_s, u"Color=#112233"_s,
+                                       u"Background-Color=#ddeeff"_s,
+                                       u"File="_s + m_reader->path(u"book.txt"_s), u"Page=2"_s}));
+        const QPalette dayPalette = QApplication::palette();
+        Form1 *window = &m_reader->start();
+        QTRY_COMPARE(bodyColors(), DayColors);
+        QCOMPARE(QApplication::palette(), dayPalette);
+        QAction *entry = nightEntry();
+        QVERIFY(entry->isCheckable());
+        QVERIFY(!entry->isChecked());
+
+        QApplication::setActiveWindow(window);
+        m_reader->focusOn(u"wb"_s);
+        QTest::keyClick(window->windowHandle(), Qt::Key_F9);
+        QTRY_COMPARE(bodyColors(), NightColors);
+        QVERIFY(nightEntry()->isChecked());
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 64);
+        QCOMPARE(comfort(ComfortKeys::Night), u"1"_s);
+        QCOMPARE(m_reader->config(ConfigKeys::Color), u"#112233"_s);
+        QCOMPARE(m_reader->config(ConfigKeys::BackgroundColor), u"#ddeeff"_s);
+
+        // A restart reads at night again; the dialog shows and stores the night pair.
+        window = &m_reader->start();
+        QTRY_COMPARE(bodyColors(), NightColors);
+        QVERIFY(nightEntry()->isChecked());
+        Form2 form2(m_reader->appDir, [window] { window->FormCreate(); },
+                    [window] { window->RefreshPage(); });
+        form2.FormShow();
+        QCOMPARE(swatch(form2, "Panel1"), QColor(0xc8, 0xc8, 0xc8));
+        setSwatch(form2, "Panel2", QColor(0x10, 0x10, 0x40));
+        form2.Button3Click();
+        QCOMPARE(comfort(ComfortKeys::NightBackground), u"#101040"_s);
+        QCOMPARE(m_reader->config(ConfigKeys::BackgroundColor), u"#ddeeff"_s);
+        QTRY_COMPARE(bodyColors(), u"rgb(200, 200, 200) on rgb(16, 16, 64)"_s);
+        const QByteArray dayKeys = configSection();
+
+        nightEntry()->trigger();
+        QTRY_COMPARE(bodyColors(), DayColors);
+        QVERIFY(!nightEntry()->isChecked());
+        QCOMPARE(QApplication::palette(), dayPalette);
+        QCOMPARE(comfort(ComfortKeys::Night), u"0"_s);
+        form2.FormShow();
+        QCOMPARE(swatch(form2, "Panel2"), QColor(0xdd, 0xee, 0xff));
+        QCOMPARE(configSection(), dayKeys);
+    }
+
 private:
+    QByteArray configSection() const
+    {
+        const QByteArray file = m_reader->readFile(u"Config.ini"_s);
+        const qsizetype start = file.indexOf("[Config]");
+        return file.mid(start, file.indexOf("\n[", start) - start);
+    }
+    QString bodyColors() const
+    {
+        return evalJs(m_reader->window().wb()->viewWindow(), QString::fromLatin1(BodyColorsScript))
+            .toString();
+    }
+    QAction *nightEntry() const
+    {
+        return m_reader->window().popupMenu()->findChild<QAction *>(u"Night"_s);
+    }
+    QString comfort(QLatin1StringView key) const
+    {
+        return ConfigFile(m_reader->path(u"Config.ini"_s))
+            .ReadValue(ComfortSection, key, u"<absent>"_s);
+    }
+    static QColor swatch(const Form2 &form, const char *name)
+    {
+        return form.findChild<QFrame *>(QLatin1String(name))->palette().color(QPalette::Window);
+    }
+    static void setSwatch(Form2 &form, const char *name, const QColor &color)
+    {
+        auto *frame = form.findChild<QFrame *>(QLatin1String(name));
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::Window, color);
+        frame->setPalette(palette);
+    }
+
     void press(QChar key)
     {
         QWindow *target = m_reader->window().windowHandle();

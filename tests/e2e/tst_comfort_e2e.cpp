@@ -80,6 +80,27 @@ private Q_SLOTS:
         QCOMPARE(m_dir->config(QStringLiteral("Page")),
                  std::optional<QString>(QStringLiteral("1")));
     }
+
+    // F9 darkens the page and the window around it, and the next start reads at night too.
+    void nightReadingDarkensTheWindowAndLasts()
+    {
+        const auto mostlyDark = [](const QImage &image) {
+            return darkPixels(image) > image.width() * image.height() * 3 / 4;
+        };
+        {
+            ReaderProcess reader(m_display);
+            startReader(reader);
+            QVERIFY(!mostlyDark(reader.screenshot()));
+            m_display.keys(reader.window(), {QStringLiteral("F9")});
+            QTRY_VERIFY_WITH_TIMEOUT(mostlyDark(reader.screenshot()), ScreenTimeout);
+        }
+        ReaderProcess again(m_display);
+        startReader(again);
+        QTRY_VERIFY_WITH_TIMEOUT(mostlyDark(again.screenshot()), ScreenTimeout);
+        m_display.keys(again.window(), {QStringLiteral("F9")});
+        QTRY_VERIFY_WITH_TIMEOUT(!mostlyDark(again.screenshot()), ScreenTimeout);
+        QCOMPARE(m_dir->config(QStringLiteral("Color")), std::nullopt);
+    }
 };
 
 QTEST_MAIN(TestComfortE2E)
