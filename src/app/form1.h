@@ -169,6 +169,8 @@ private:
     void scrollToPlace(qint64 offset);
     qint64 topOffset() const;
     QString pageToolTip();
+    // How much of the book lies above the top of the view, by characters, in percent.
+    double readPercent() const;
     void showResumeOffer();
     // Space, PageDown, PageUp and the wheel over the page read on across its ends.
     bool takeReadingInput(const FilterMessage &message);

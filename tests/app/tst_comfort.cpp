@@ -1,10 +1,16 @@
 #include "app/form2.h"
+#include "app/gotodialog.h"
 #include "readerfixture.h"
 #include "settings/comfortsettings.h"
+#include "support/modaldialogs.h"
 #include "support/testmain.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 // The reading comforts in the real reader window: the font size from the keyboard, night
 // reading.
@@ -129,6 +135,45 @@ private Q_SLOTS:
         form2.FormShow();
         QCOMPARE(swatch(form2, "Panel2"), QColor(0xdd, 0xee, 0xff));
         QCOMPARE(configSection(), dayKeys);
+    }
+
+    // The go-to dialog tells how much is read; its handle dragged to the end shows and goes to
+    // the last page.
+    void theGotoSliderGoesWhereItIsLetGo()
+    {
+        QVERIFY(m_reader->writeConfig(
+            {u"Words=500"_s, u"File="_s + m_reader->path(u"book.txt"_s), u"Page=3"_s}));
+        Form1 &window = m_reader->start();
+        const qint32 last = window.state().PageCount;
+        QVERIFY(last > 3);
+        QString progress;
+        QString shownWhileDragging;
+        const auto watch = whenModal<GotoDialog>([&](GotoDialog *dialog) {
+            progress = dialog->progress()->text();
+            QSlider *slider = dialog->pageSlider();
+            QCOMPARE(slider->value(), 3);
+            QStyleOptionSlider option;
+            option.initFrom(slider);
+            option.orientation = slider->orientation();
+            option.minimum = slider->minimum();
+            option.maximum = slider->maximum();
+            option.sliderPosition = slider->sliderPosition();
+            const QPoint handle = slider->style()
+                                      ->subControlRect(QStyle::CC_Slider, &option,
+                                                       QStyle::SC_SliderHandle, slider)
+                                      .center();
+            const QPoint end(slider->width() - 1, handle.y());
+            QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+            QTest::mouseMove(slider, end);
+            shownWhileDragging = dialog->sliderPage()->text();
+            QVERIFY(dialog->isVisible());
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, end);
+        });
+        window.gotoPage();
+        QCOMPARE(progress, readText(100.0 * 1000 / double(bookText().size())));
+        QCOMPARE(shownWhileDragging, u"第 %1 页"_s.arg(last));
+        QCOMPARE(window.state().CurrentPage, last);
+        QCOMPARE(m_reader->config(ConfigKeys::Page), QString::number(last));
     }
 
 private:
