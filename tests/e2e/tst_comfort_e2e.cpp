@@ -101,6 +101,35 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!mostlyDark(again.screenshot()), ScreenTimeout);
         QCOMPARE(m_dir->config(QStringLiteral("Color")), std::nullopt);
     }
+
+    // The go-to dialog's slider dragged from page 1 to its right end goes to the last page.
+    void theGotoSliderDraggedToItsEndGoesToTheLastPage()
+    {
+        QVERIFY(m_dir->writeConfig({QStringLiteral("Words=1000"),
+                                    QStringLiteral("File=") + m_novel, QStringLiteral("Page=1")}));
+        ReaderProcess reader(m_display);
+        startReader(reader);
+        m_display.keys(reader.window(), {QStringLiteral("ctrl+g")});
+        WindowId dialog = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = reader.otherWindowNamed(QStringLiteral("跳转"))) != 0, ScreenTimeout);
+        // The slider spans the dialog's last row, its handle at the left end for page 1.
+        const QRect frame = m_display.geometry(dialog);
+        const QString window = QString::number(dialog);
+        const QString y = QString::number(frame.height() - 20);
+        m_display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                           QStringLiteral("16"), y, QStringLiteral("mousedown"),
+                           QStringLiteral("1"), QStringLiteral("mousemove"),
+                           QStringLiteral("--window"), window,
+                           QString::number(frame.width() / 2), y, QStringLiteral("mousemove"),
+                           QStringLiteral("--window"), window,
+                           QString::number(frame.width() - 4), y, QStringLiteral("mouseup"),
+                           QStringLiteral("1")});
+        QTRY_COMPARE_WITH_TIMEOUT(reader.otherWindowNamed(QStringLiteral("跳转")), WindowId(0),
+                                  ScreenTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dir->config(QStringLiteral("Page")),
+                                  std::optional<QString>(QStringLiteral("24")), ScreenTimeout);
+    }
 };
 
 QTEST_MAIN(TestComfortE2E)
