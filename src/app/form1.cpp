@@ -42,7 +42,10 @@ Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
     guarded([this] { FormCreate(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    showNight(false);
+}
 
 void Form1::setDialogs(QDialog *form2, QDialog *form3)
 {

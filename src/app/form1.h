@@ -6,6 +6,7 @@
 #include "pages/rendersettings.h"
 #include "pages/textsearch.h"
 
+#include <QPalette>
 #include <QWidget>
 #include <optional>
 
@@ -99,6 +100,12 @@ public:
     void fillRecentMenu();
     void openRecentBook(const RecentBook &book);
 
+    // Reading comfort: the font size a pixel up or down, redrawn at the same line.
+    void zoomIn();
+    void zoomOut();
+    // Night reading: the night colours on the page and a dark window, or back again.
+    void toggleNight();
+
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
     BrowserView *wb() const { return m_wb; }
@@ -167,11 +174,17 @@ private:
     void scrollToPlace(qint64 offset);
     qint64 topOffset() const;
     QString pageToolTip();
+    // How much of the book lies above the top of the view, by characters, in percent.
+    double readPercent() const;
     void showResumeOffer();
     // Space, PageDown, PageUp and the wheel over the page read on across its ends.
     bool takeReadingInput(const FilterMessage &message);
     void readOn(int direction, double lines);
     void openDroppedFile(const QString &file);
+    // Ctrl with the wheel over the page, or with the other plus keys, steps the font size.
+    bool takeZoomInput(const FilterMessage &message);
+    void zoomBy(int steps);
+    void showNight(bool night);
     void reopenLastFile(const ConfigFile &config);
 
     const QString m_appDir;
@@ -236,6 +249,11 @@ private:
     Place m_place;
     QTimer *m_placeTimer = nullptr;
     bool m_autoScroll = false;
+    // Wheel turns toward the next font size step, in eighths of a degree.
+    int m_zoomWheel = 0;
+    bool m_night = false;
+    // The program's palette before night reading took it over.
+    QPalette m_dayPalette;
     // A book opened at its start whose later place is offered until the reader moves on.
     struct ResumeOffer
     {

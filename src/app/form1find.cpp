@@ -66,7 +66,7 @@ void Form1::gotoPage()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    if (const qint32 page = m_gotoDialog->ask(m_state.CurrentPage, m_state.PageCount))
+    if (const qint32 page = m_gotoDialog->ask(m_state.CurrentPage, m_state.PageCount, readPercent()))
         showAt(m_state.CurrentFile, page);
 }
 

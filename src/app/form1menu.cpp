@@ -46,6 +46,11 @@ const QList<Command> &commands()
          &Form1::previousChapter},
         {"ReturnToPlace", QStringLiteral("回到上次读到的位置(&B)"),
          QKeySequence(Qt::CTRL | Qt::Key_Z), &Form1::returnToPlace},
+        {"ZoomIn", QStringLiteral("放大字体(&I)"), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+         &Form1::zoomIn},
+        {"ZoomOut", QStringLiteral("缩小字体(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+         &Form1::zoomOut},
+        {"Night", QStringLiteral("夜间模式(&M)"), QKeySequence(Qt::Key_F9), &Form1::toggleNight},
     };
     return table;
 }

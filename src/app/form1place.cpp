@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/gotodialog.h"
 #include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
 #include "settings/configfile.h"
@@ -242,14 +243,18 @@ void Form1::readOn(int direction, double lines)
     });
 }
 
+double Form1::readPercent() const
+{
+    return m_textLength > 0 ? 100.0 * double(qMin(topOffset(), m_textLength)) / double(m_textLength)
+                            : 100.0;
+}
+
 QString Form1::pageToolTip()
 {
     if (m_state.CurrentFile.isEmpty())
         return {};
     const qint64 top = topOffset();
-    const double read =
-        m_textLength > 0 ? 100.0 * double(qMin(top, m_textLength)) / double(m_textLength) : 100.0;
-    QString tip = QStringLiteral("已读 %1%").arg(read, 0, 'f', 1);
+    QString tip = readText(readPercent());
     const QList<Chapter> &chapters = currentChapters();
     if (!chapters.isEmpty() && chapters.front().offset <= top)
         tip = chapters[chapterAt(chapters, top)].title + QStringLiteral(" · ") + tip;

@@ -5,6 +5,7 @@
 #include "pages/backgroundimage.h"
 #include "pages/pageengine.h"
 #include "promo/promostrip.h"
+#include "settings/comfortsettings.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "settings/readingplaces.h"
@@ -36,8 +37,11 @@ void Form1::FormCreate()
     } catch (const AppError &) {
         m_state.WordsPerPage = kFallbackWordsPerPage;
     }
-    m_settings.TextColor = readKey(config, ConfigKeys::Color);
-    m_settings.BackgroundColor = readKey(config, ConfigKeys::BackgroundColor);
+    const ConfigFile::Snapshot snapshot = config.snapshot();
+    const PageColors colors = pageColors(snapshot);
+    m_settings.TextColor = colors.text;
+    m_settings.BackgroundColor = colors.background;
+    showNight(readsAtNight(snapshot));
     m_settings.BackgroundImageCss =
         backgroundImageCss(m_appDir, readKey(config, ConfigKeys::BackgroundImage));
     m_settings.LineHeight = readKey(config, ConfigKeys::LineHeight);

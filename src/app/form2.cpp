@@ -1,6 +1,7 @@
 #include "app/form2.h"
 
 #include "settings/colortext.h"
+#include "settings/comfortsettings.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "settings/picturelist.h"
@@ -170,8 +171,9 @@ void Form2::FormShow()
 
     ConfigFile config(configFilePath(m_appDir));
     m_edit1->setText(readKey(config, ConfigKeys::Words));
-    setSwatchColor(m_panel1, HtmlToColor(readKey(config, ConfigKeys::Color)));
-    setSwatchColor(m_panel2, HtmlToColor(readKey(config, ConfigKeys::BackgroundColor)));
+    const PageColors colors = pageColors(config.snapshot());
+    setSwatchColor(m_panel1, HtmlToColor(colors.text));
+    setSwatchColor(m_panel2, HtmlToColor(colors.background));
     m_comboBox1->setEditText(readKey(config, ConfigKeys::BackgroundImage));
     m_comboBox2->setEditText(readKey(config, ConfigKeys::LineHeight));
     m_edit2->setEditText(readKey(config, ConfigKeys::FontSize));
@@ -201,8 +203,12 @@ void Form2::Button3Click()
     {
         ConfigFile config(configFilePath(m_appDir));
         writeKey(config, ConfigKeys::Words, m_edit1->text());
-        writeKey(config, ConfigKeys::Color, ColorToHtml(swatchColor(m_panel1)));
-        writeKey(config, ConfigKeys::BackgroundColor, ColorToHtml(swatchColor(m_panel2)));
+        // While reading at night the colours chosen are the night pair.
+        const PageColors colors{ColorToHtml(swatchColor(m_panel1)),
+                                ColorToHtml(swatchColor(m_panel2))};
+        config.update([&colors](const ConfigFile::Snapshot &snapshot) {
+            return pageColorWrites(snapshot, colors);
+        });
         writeKey(config, ConfigKeys::BackgroundImage, m_comboBox1->currentText());
         writeKey(config, ConfigKeys::LineHeight, m_comboBox2->currentText());
         writeKey(config, ConfigKeys::FontSize, m_edit2->currentText());

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "settings/configfile.h"
+
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+
+// The reading comforts kept beside the settings dialog's keys: the night colours and whether
+// they are in use. Without the section the reader shows the colours of [Config].
+
+inline constexpr QLatin1StringView ComfortSection{"Comfort"};
+
+namespace ComfortKeys {
+inline constexpr QLatin1StringView Night{"Night"};
+inline constexpr QLatin1StringView NightColor{"NightColor"};
+inline constexpr QLatin1StringView NightBackground{"NightBackground"};
+} // namespace ComfortKeys
+
+inline constexpr int SmallestFontPx = 8;
+inline constexpr int LargestFontPx = 72;
+
+// The Font-Size steps pixels away, within SmallestFontPx ... LargestFontPx, as "<n>px". A size
+// that is not "<n>px" (typed by hand, in another unit) steps from the new file's 14px.
+QString steppedFontSize(const QString &size, int steps);
+
+struct PageColors
+{
+    QString text;
+    QString background;
+};
+
+bool readsAtNight(const ConfigFile::Snapshot &config);
+// The pair the page shows: the night pair while reading at night, else the one of [Config].
+PageColors pageColors(const ConfigFile::Snapshot &config);
+// Stores a pair chosen in the settings dialog as the pair in use.
+QList<ConfigWrite> pageColorWrites(const ConfigFile::Snapshot &config, const PageColors &colors);
+// Turns night reading on or off; the night pair is written out on its first use, so that it
+// stands in the file to be edited.
+QList<ConfigWrite> nightWrites(const ConfigFile::Snapshot &config, bool night);
