@@ -48,6 +48,7 @@ void Form1::FormCreate()
     m_settings.FontSize = readKey(config, ConfigKeys::FontSize);
     m_settings.ScrollTime = readKey(config, ConfigKeys::ScrollTime);
     m_settings.PageWidth = readKey(config, ConfigKeys::Width);
+    m_wb->useFontFamily(pageFontFamily(snapshot));
 
     m_state.SidebarShown = readKey(config, ConfigKeys::FileList) != QLatin1String("False");
     showSidebar(m_state.SidebarShown);

@@ -11,6 +11,7 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr QSize ClientSize(289, 313);
+constexpr QSize ClientSize(289, 345);
 
 QFont dialogFont()
 {
@@ -60,6 +61,20 @@ QComboBox *addComboBox(QWidget *parent, const char *name, QRect geometry,
     combo->addItems(items);
     combo->setEditText(QString());
     return combo;
+}
+
+// The installed families that draw Chinese, after the view's own faces as "默认" (no family).
+void fillFontFamilies(QComboBox *combo, const QString &stored)
+{
+    combo->clear();
+    combo->addItem(QStringLiteral("默认"), QString());
+    QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    // A family kept by hand that is not installed stays as it is until another is chosen.
+    if (!stored.isEmpty() && !families.contains(stored))
+        families.prepend(stored);
+    for (const QString &family : std::as_const(families))
+        combo->addItem(family, family);
+    combo->setCurrentIndex(qMax(0, combo->findData(stored)));
 }
 
 QFrame *addSwatch(QWidget *parent, const char *name, QRect geometry)
@@ -145,13 +160,16 @@ void Form2::buildControls()
                      QStringLiteral("1200px;"), QStringLiteral("1300px;"),
                      QStringLiteral("1400px;"), QStringLiteral("1500px;")});
     m_button3 = addButton(this, "Button3", QStringLiteral("确定"), {190, 264, 75, 25});
+    addLabel(this, "Label9", QStringLiteral("字体："), {80, 304, 36, 12});
+    m_comboBox5 = place(new QComboBox(this), "ComboBox5", {120, 296, 145, 20});
 
     m_colorDialog1 = new QColorDialog(this);
     m_colorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
     m_colorDialog1->setOption(QColorDialog::DontUseNativeDialog);
 
     const QList<QWidget *> tabOrder{m_edit1,   m_comboBox1, m_comboBox2, m_comboBox3, m_comboBox4,
-                                    m_button1, m_button2,   m_button3,   m_edit2};
+                                    m_button1, m_button2,   m_button3,   m_edit2,
+                                    m_comboBox5};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -179,6 +197,7 @@ void Form2::FormShow()
     m_edit2->setEditText(readKey(config, ConfigKeys::FontSize));
     m_comboBox3->setEditText(readKey(config, ConfigKeys::ScrollTime));
     m_comboBox4->setEditText(readKey(config, ConfigKeys::Width));
+    fillFontFamilies(m_comboBox5, pageFontFamily(config.snapshot()));
 }
 
 void Form2::Button1Click()
@@ -214,6 +233,10 @@ void Form2::Button3Click()
         writeKey(config, ConfigKeys::FontSize, m_edit2->currentText());
         writeKey(config, ConfigKeys::ScrollTime, m_comboBox3->currentText());
         writeKey(config, ConfigKeys::Width, m_comboBox4->currentText());
+        const QString family = m_comboBox5->currentData().toString();
+        config.update([&family](const ConfigFile::Snapshot &snapshot) {
+            return pageFontWrites(snapshot, family);
+        });
     }
     m_rerunSetup();
     m_refreshPage();

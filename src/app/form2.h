@@ -10,8 +10,8 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
-// The settings dialog: edits the eight display settings of Config.ini. Every showing loads
-// the fields afresh; only the OK button writes them.
+// The settings dialog: edits the eight display settings of Config.ini and the page's font
+// family. Every showing loads the fields afresh; only the OK button writes them.
 class Form2 final : public QDialog
 {
     Q_OBJECT
@@ -54,6 +54,7 @@ private:
     QComboBox *m_edit2 = nullptr;
     QComboBox *m_comboBox3 = nullptr;
     QComboBox *m_comboBox4 = nullptr;
+    QComboBox *m_comboBox5 = nullptr;
     QPushButton *m_button3 = nullptr;
     QColorDialog *m_colorDialog1 = nullptr;
 };

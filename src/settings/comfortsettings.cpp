@@ -65,3 +65,15 @@ QList<ConfigWrite> nightWrites(const ConfigFile::Snapshot &config, bool night)
                               ComfortKeys::NightBackground, nightColors(config));
     return writes;
 }
+
+QString pageFontFamily(const ConfigFile::Snapshot &config)
+{
+    return config.value(ComfortSection, ComfortKeys::Font, QString()).trimmed();
+}
+
+QList<ConfigWrite> pageFontWrites(const ConfigFile::Snapshot &config, const QString &family)
+{
+    if (family == pageFontFamily(config))
+        return {};
+    return {{ComfortSection, ComfortKeys::Font, family}};
+}

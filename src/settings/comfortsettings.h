@@ -7,7 +7,7 @@
 #include <QString>
 
 // The reading comforts kept beside the settings dialog's keys: the night colours and whether
-// they are in use. Without the section the reader shows the colours of [Config].
+// they are in use, the page's font family. Without the section the reader shows the colours of [Config].
 
 inline constexpr QLatin1StringView ComfortSection{"Comfort"};
 
@@ -15,6 +15,7 @@ namespace ComfortKeys {
 inline constexpr QLatin1StringView Night{"Night"};
 inline constexpr QLatin1StringView NightColor{"NightColor"};
 inline constexpr QLatin1StringView NightBackground{"NightBackground"};
+inline constexpr QLatin1StringView Font{"Font"};
 } // namespace ComfortKeys
 
 inline constexpr int SmallestFontPx = 8;
@@ -38,3 +39,9 @@ QList<ConfigWrite> pageColorWrites(const ConfigFile::Snapshot &config, const Pag
 // Turns night reading on or off; the night pair is written out on its first use, so that it
 // stands in the file to be edited.
 QList<ConfigWrite> nightWrites(const ConfigFile::Snapshot &config, bool night);
+
+// The font family the page is shown in; the empty text for the view's own CJK faces.
+QString pageFontFamily(const ConfigFile::Snapshot &config);
+// Stores a family chosen in the settings dialog; the empty text, the view's own faces, writes
+// nothing where no family is kept.
+QList<ConfigWrite> pageFontWrites(const ConfigFile::Snapshot &config, const QString &family);

@@ -493,6 +493,17 @@ void BrowserView::endPressKeptFromPage()
     m_view->page()->runJavaScript(script);
 }
 
+void BrowserView::useFontFamily(const QString &family)
+{
+    QWebEngineSettings *settings = m_view->settings();
+    useChineseFonts(settings);
+    if (family.isEmpty())
+        return;
+    for (const auto font : {QWebEngineSettings::StandardFont, QWebEngineSettings::SansSerifFont,
+                            QWebEngineSettings::FixedFont})
+        settings->setFontFamily(font, family);
+}
+
 QWidget *BrowserView::viewWindow() const
 {
     return m_view;

@@ -68,6 +68,10 @@ public:
     // a page that drags while a button is held would go on dragging with none.
     void endPressKeptFromPage();
 
+    // The family of the page's default fonts, its pre block's fixed font among them; the empty
+    // text gives back the CJK faces the view starts with. Takes effect at the next page written.
+    void useFontFamily(const QString &family);
+
     // The view's own window: input aimed at the engine goes to its descendants.
     QWidget *viewWindow() const;
 

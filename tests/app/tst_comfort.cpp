@@ -5,12 +5,14 @@
 #include "support/modaldialogs.h"
 #include "support/testmain.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWebEngineSettings>
 
 // The reading comforts in the real reader window: the font size from the keyboard, night
 // reading.
@@ -24,6 +26,9 @@ const char BodyColorsScript[] =
     "(function(){var s=getComputedStyle(document.body);return s.color+' on '+s.backgroundColor;})()";
 const QString DayColors = QStringLiteral("rgb(17, 34, 51) on rgb(221, 238, 255)");
 const QString NightColors = QStringLiteral("rgb(200, 200, 200) on rgb(30, 30, 30)");
+// Narrow and wide letters, which a fixed face and a proportional one set apart.
+const QString LatinLine = QStringLiteral("Illicit WWW mmm 1234");
+const QString Serif = QStringLiteral("Noto Serif CJK SC");
 
 QString bookText()
 {
@@ -137,6 +142,37 @@ private Q_SLOTS:
         QCOMPARE(configSection(), dayKeys);
     }
 
+    // The settings dialog's font family reaches the reading view's default faces, the pre
+    // block's fixed one among them, and lasts to the next start; "默认" gives back the view's own.
+    void fontFamily()
+    {
+        QVERIFY(m_reader->writeFile(u"latin.txt"_s, (LatinLine + u"\r\n"_s + bookText()).toUtf8()));
+        QVERIFY(m_reader->writeConfig(
+            {u"Words=500"_s, u"File="_s + m_reader->path(u"latin.txt"_s), u"Page=1"_s}));
+        Form1 *window = &m_reader->start();
+        QTRY_VERIFY(latinWidth() > 0);
+        const double defaultWidth = latinWidth();
+        const QStringList defaultFamilies = families();
+        QCOMPARE(defaultFamilies,
+                 (QStringList{u"Noto Sans CJK SC"_s, u"Noto Sans CJK SC"_s,
+                              u"Noto Sans Mono CJK SC"_s, u"Noto Serif CJK SC"_s}));
+
+        chooseFont(*window, Serif);
+        QCOMPARE(families(), (QStringList{Serif, Serif, Serif, Serif}));
+        QTRY_VERIFY(latinWidth() > 0 && latinWidth() != defaultWidth);
+        const double serifWidth = latinWidth();
+        QCOMPARE(comfort(ComfortKeys::Font), Serif);
+
+        window = &m_reader->start();
+        QCOMPARE(families(), (QStringList{Serif, Serif, Serif, Serif}));
+        QTRY_COMPARE(latinWidth(), serifWidth);
+
+        chooseFont(*window, u"默认"_s);
+        QCOMPARE(families(), defaultFamilies);
+        QTRY_COMPARE(latinWidth(), defaultWidth);
+        QCOMPARE(comfort(ComfortKeys::Font), QString());
+    }
+
     // The go-to dialog tells how much is read; its handle dragged to the end shows and goes to
     // the last page.
     void theGotoSliderGoesWhereItIsLetGo()
@@ -177,6 +213,39 @@ private Q_SLOTS:
     }
 
 private:
+    // The width of LatinLine as the page's pre block sets it; -1 before it shows.
+    double latinWidth() const
+    {
+        const QString script =
+            u"(function(){var p=document.querySelector('pre');var t=p&&p.firstChild;"
+            u"var s=t?t.data.indexOf('%1'):-1;if(s<0)return -1;var r=document.createRange();"
+            u"r.setStart(t,s);r.setEnd(t,s+%2);return r.getBoundingClientRect().width;})()"_s
+                .arg(LatinLine)
+                .arg(LatinLine.size());
+        return evalJs(m_reader->window().wb()->viewWindow(), script).toDouble();
+    }
+    // Standard, sans-serif, fixed and serif, as the reading view's engine has them.
+    QStringList families() const
+    {
+        const QWebEngineSettings *settings =
+            engineOf(m_reader->window().wb()->viewWindow())->settings();
+        QStringList families;
+        for (const auto font : {QWebEngineSettings::StandardFont, QWebEngineSettings::SansSerifFont,
+                                QWebEngineSettings::FixedFont, QWebEngineSettings::SerifFont})
+            families << settings->fontFamily(font);
+        return families;
+    }
+    void chooseFont(Form1 &window, const QString &family)
+    {
+        Form2 form2(m_reader->appDir, [&window] { window.FormCreate(); },
+                    [&window] { window.RefreshPage(); });
+        form2.FormShow();
+        auto *fonts = form2.findChild<QComboBox *>(u"ComboBox5"_s);
+        const int index = fonts->findText(family);
+        QVERIFY(index >= 0);
+        fonts->setCurrentIndex(index);
+        form2.Button3Click();
+    }
     QByteArray configSection() const
     {
         const QByteArray file = m_reader->readFile(u"Config.ini"_s);

@@ -151,7 +151,7 @@ private Q_SLOTS:
         SettingsFixture settings;
         Form2 &form = settings.dialog();
         QCOMPARE(form.windowTitle(), QStringLiteral("系统设置"));
-        QCOMPARE(form.size(), QSize(289, 313));
+        QCOMPARE(form.size(), QSize(289, 345));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         const Qt::WindowFlags flags = form.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -192,6 +192,8 @@ private Q_SLOTS:
         row("Label7", {31, 240, 84, 12}, QStringLiteral("阅读页面宽度："));
         row("ComboBox4", {120, 232, 145, 20});
         row("Button3", {190, 264, 75, 25}, QStringLiteral("确定"));
+        row("Label9", {80, 304, 36, 12}, QStringLiteral("字体："));
+        row("ComboBox5", {120, 296, 145, 20});
     }
     void controlsStandWhereTheyBelong()
     {
@@ -284,7 +286,8 @@ private Q_SLOTS:
         const QStringList order{
             QStringLiteral("ComboBox1"), QStringLiteral("ComboBox2"), QStringLiteral("ComboBox3"),
             QStringLiteral("ComboBox4"), QStringLiteral("Button1"),   QStringLiteral("Button2"),
-            QStringLiteral("Button3"),   QStringLiteral("Edit2"),     QStringLiteral("Edit1")};
+            QStringLiteral("Button3"),   QStringLiteral("Edit2"),     QStringLiteral("ComboBox5"),
+            QStringLiteral("Edit1")};
         QStringList walked;
         for (int i = 0; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -464,6 +467,50 @@ private Q_SLOTS:
                                                "Background-Color=#E5EAEF\nBackground-Image=\n"
                                                "Line-Height=200%\nFont-Size=14px\nScrollTime=30\n"
                                                "Width=600px\n"));
+    }
+
+    // The font field lists the families that draw Chinese after "默认", the view's own faces;
+    // its choice goes to [Comfort], where "默认" leaves no family.
+    void fontFieldKeepsItsChoiceInTheComfortSection_data()
+    {
+        QTest::addColumn<QByteArray>("comfort");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QByteArray>("stored");
+        const QByteArray serif("[Comfort]\nFont=Noto Serif CJK SC\n");
+        QTest::newRow("a family chosen")
+            << QByteArray() << QStringLiteral("默认") << QStringLiteral("Noto Serif CJK SC")
+            << serif;
+        QTest::newRow("the default kept writes nothing")
+            << QByteArray() << QStringLiteral("默认") << QStringLiteral("默认") << QByteArray();
+        QTest::newRow("the default chosen clears the family")
+            << serif << QStringLiteral("Noto Serif CJK SC") << QStringLiteral("默认")
+            << QByteArray("[Comfort]\nFont=\n");
+        const QByteArray missing("[Comfort]\nFont=No Such Face\n");
+        QTest::newRow("a family kept by hand and not installed stays")
+            << missing << QStringLiteral("No Such Face") << QStringLiteral("No Such Face")
+            << missing;
+    }
+    void fontFieldKeepsItsChoiceInTheComfortSection()
+    {
+        QFETCH(QByteArray, comfort);
+        QFETCH(QString, shown);
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, stored);
+        SettingsFixture settings;
+        QVERIFY(writeBytes(settings.configPath(), configOf({"Words=6000"}) + comfort));
+        settings.open();
+        QComboBox *fonts = settings.combo("ComboBox5");
+        QVERIFY(!fonts->isEditable());
+        QCOMPARE(fonts->itemText(0), QStringLiteral("默认"));
+        QVERIFY(fonts->findText(QStringLiteral("Noto Serif CJK SC")) > 0);
+        QVERIFY(fonts->findText(QStringLiteral("Noto Sans Mono CJK SC")) > 0);
+        QCOMPARE(fonts->currentText(), shown);
+        fonts->setCurrentIndex(fonts->findText(chosen));
+        settings.click("Button3");
+        const QByteArray config = settings.config();
+        const qsizetype section = config.indexOf("[Comfort]");
+        QCOMPARE(section < 0 ? QByteArray() : config.mid(section), stored);
     }
 
     void aFailedWriteKeepsTheDialogOpenAndCallsNothing()
