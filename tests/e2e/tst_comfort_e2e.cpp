@@ -1,9 +1,11 @@
 #include "e2e/novel.h"
 #include "e2e/readerprocess.h"
 #include "e2e/screenimages.h"
+#include "e2e/settingslayout.h"
 #include "e2e/virtualdisplay.h"
 
 #include <QTest>
+#include <utility>
 
 // The reading comforts of the real program on a real X server, driven by real input.
 
@@ -12,6 +14,8 @@ namespace {
 constexpr int ScreenTimeout = 20000;
 constexpr QRect PageText{169 + 5, 30, 834 - 174 - 20, 533 - 60 - 20};
 constexpr QPoint InPage{169 + 5 + 300, 30 + 200};
+// The toolbar's third button opens the settings dialog.
+constexpr QPoint SettingsButton{169 + 5 + 9 + 67 * 2 + 67 / 2, 26 / 2};
 
 } // namespace
 
@@ -100,6 +104,43 @@ private Q_SLOTS:
         m_display.keys(again.window(), {QStringLiteral("F9")});
         QTRY_VERIFY_WITH_TIMEOUT(!mostlyDark(again.screenshot()), ScreenTimeout);
         QCOMPARE(m_dir->config(QStringLiteral("Color")), std::nullopt);
+    }
+
+    // A family chosen in the settings dialog by keys redraws the page in it, and lasts.
+    void theFontFieldRedrawsThePageAndLasts()
+    {
+        QImage chosen;
+        {
+            ReaderProcess reader(m_display);
+            startReader(reader);
+            const QImage before = reader.screenshot().copy(PageText);
+            m_display.click(reader.window(), SettingsButton);
+            WindowId dialog = 0;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (dialog = reader.otherWindowNamed(QStringLiteral("系统设置"))) != 0, ScreenTimeout);
+            // From Edit1 the tab order ends at the font field, nine fields on. Its list opens
+            // and takes the typed name, blanks and all, without moving the focus off it.
+            m_display.click(dialog, SettingsLayout::Edit1);
+            m_display.keys(dialog, QStringList(9, QStringLiteral("Tab"))
+                                       << QStringLiteral("alt+Down"));
+            m_display.xdotool({QStringLiteral("type"), QStringLiteral("Noto Serif CJK SC")});
+            m_display.keys(0, {QStringLiteral("Return")});
+            m_display.click(dialog, SettingsLayout::OkButton);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m_dir->configBytes().contains("[Comfort]\nFont=Noto Serif CJK SC\n"),
+                ScreenTimeout);
+            // Two captures in a row agree once the page is drawn anew, not half-way.
+            const auto redrawn = [&] {
+                const QImage previous = std::exchange(chosen, reader.screenshot().copy(PageText));
+                return differingPixels(chosen, previous) == 0 &&
+                       differingPixels(chosen, before) > 0 && showsText(chosen);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(redrawn(), ScreenTimeout);
+        }
+        ReaderProcess again(m_display);
+        startReader(again);
+        QTRY_COMPARE_WITH_TIMEOUT(differingPixels(again.screenshot().copy(PageText), chosen), 0,
+                                  ScreenTimeout);
     }
 
     // The go-to dialog's slider dragged from page 1 to its right end goes to the last page.

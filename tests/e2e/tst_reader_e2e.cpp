@@ -1,6 +1,7 @@
 #include "e2e/novel.h"
 #include "e2e/readerprocess.h"
 #include "e2e/screenimages.h"
+#include "e2e/settingslayout.h"
 #include "e2e/virtualdisplay.h"
 
 #include <QTest>
@@ -28,9 +29,7 @@ constexpr int SettingsButton = 2;
 constexpr int ExitButton = 4;
 } // namespace Layout
 
-// In the settings dialog.
-constexpr QPoint Edit1{120 + 145 / 2, 8 + 20 / 2};
-constexpr QPoint OkButton{190 + 75 / 2, 264 + 25 / 2};
+using namespace SettingsLayout;
 
 const QString AppTitle = QStringLiteral("KavrinTXT小说阅读器");
 const QString Absent = QStringLiteral("<absent>");
