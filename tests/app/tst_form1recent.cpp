@@ -3,6 +3,7 @@
 #include "settings/recentbooks.h"
 #include "support/errorboxes.h"
 #include "support/testmain.h"
+#include "support/watchedsyncs.h"
 #include "widgets/directorylist.h"
 #include "widgets/errorbox.h"
 #include "widgets/maskedfilelist.h"
@@ -14,13 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-int syncs = 0;
-int countedSync(int fd)
-{
-    ++syncs;
-    return ::fdatasync(fd);
-}
 
 // Ten letters a page: page n of a book holds the letter of its name and n.
 QByteArray bookText(char letter)
@@ -49,7 +43,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        fileCalls().fdatasync = ::fdatasync;
+        flushPendingSyncs();
+        fileCalls() = m_kernelCalls;
         m_reader.reset();
     }
 
@@ -68,15 +63,17 @@ private Q_SLOTS:
         window.bNextClick();
         window.bNextClick();
         QCOMPARE(window.state().CurrentPage, 2);
-        syncs = 0;
-        fileCalls().fdatasync = countedSync;
+        const WatchedSyncs syncs;
         if (step == QLatin1String("next"))
             window.bNextClick();
         else if (step == QLatin1String("previous"))
             window.bPreviousClick();
         else
             window.ShowPage(book('b'), 1);
-        QCOMPARE(syncs, 1);
+        flushPendingSyncs();
+        QCOMPARE(syncs.replaces().size(), 1);
+        QCOMPARE(syncs.synced(),
+                 QList<QByteArray>{m_reader->readFile(QStringLiteral("Config.ini"))});
         const QStringList expected =
             step == QLatin1String("open")
                 ? QStringList{book('b') + QStringLiteral(":1"), book('a') + QStringLiteral(":2")}
@@ -213,14 +210,14 @@ private Q_SLOTS:
         Form1 &window = m_reader->start();
         show(window, book('a'), 1);
         ErrorBoxWatcher boxes;
-        fileCalls().fdatasync = [](int) {
+        fileCalls().write = [](int, const void *, size_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         };
         guarded([&] { window.bNextClick(); });
         QTRY_COMPARE(boxes.texts().size(), 1);
         QCOMPARE(window.state().CurrentPage, 1);
-        fileCalls().fdatasync = ::fdatasync;
+        fileCalls().write = ::write;
         window.bNextClick();
         QCOMPARE(window.state().CurrentPage, 2);
         QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":2")});
@@ -312,6 +309,7 @@ private:
     }
 
     std::unique_ptr<ReaderFixture> m_reader;
+    const FileCalls m_kernelCalls = fileCalls();
 };
 
 KAVRIN_TEST_MAIN(TestForm1Recent)
