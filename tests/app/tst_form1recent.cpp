@@ -223,6 +223,42 @@ private Q_SLOTS:
         QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":2")});
     }
 
+    // The turn writes its page and shows it while the sync of Config.ini is still held.
+    void aTurnShowsItsPageBeforeItsSyncEnds()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 1);
+        WatchedSyncs syncs(WatchedSyncs::Hold::UntilReleased);
+        window.bNextClick();
+        QCOMPARE(syncs.synced(), QList<QByteArray>());
+        QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("2"));
+        QCOMPARE(m_reader->waitForPage(QStringLiteral("aaaaaaaa2.")), QStringLiteral("aaaaaaaa2."));
+        QCOMPARE(syncs.synced(), QList<QByteArray>());
+        syncs.release();
+        flushPendingSyncs();
+        QCOMPARE(syncs.synced(),
+                 QList<QByteArray>{m_reader->readFile(QStringLiteral("Config.ini"))});
+    }
+
+    // The write landed, so the page is turned; the box tells that it may not be on disk.
+    void aSyncThatFailsAfterTheTurnIsReported()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 1);
+        ErrorBoxWatcher boxes;
+        fileCalls().fdatasync = [](int) {
+            errno = EIO;
+            return -1;
+        };
+        window.bNextClick();
+        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("2"));
+        QTRY_COMPARE(boxes.texts(),
+                     QStringList{QStringLiteral("Unable to write to ") +
+                                 m_reader->path(QStringLiteral("Config.ini")) + u'.'});
+        QCOMPARE(boxes.titles(), QStringList{QStringLiteral("KavrinTXT小说阅读器")});
+    }
+
     void theSidebarStillOpensAtPageOne()
     {
         Form1 &window = m_reader->start();
