@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTextDocument>
+#include <QThread>
 #include <cerrno>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -257,6 +259,24 @@ private Q_SLOTS:
                      QStringList{QStringLiteral("Unable to write to ") +
                                  m_reader->path(QStringLiteral("Config.ini")) + u'.'});
         QCOMPARE(boxes.titles(), QStringList{QStringLiteral("KavrinTXT小说阅读器")});
+    }
+
+    // The sync held is let go from another thread a moment after the other book is asked
+    // for: a write of that book that did not wait for it would come within that moment.
+    void anotherBookIsRecordedOnceTheLastSyncEnded()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 1);
+        WatchedSyncs syncs(WatchedSyncs::Hold::UntilReleased);
+        window.bNextClick();
+        std::thread releaser([&syncs] {
+            QThread::msleep(100);
+            syncs.release();
+        });
+        window.ShowPage(book('b'), 1);
+        releaser.join();
+        QCOMPARE(syncs.replaces(), (QList<int>{0, 1}));
+        QCOMPARE(window.state().CurrentFile, book('b'));
     }
 
     void theSidebarStillOpensAtPageOne()
