@@ -9,7 +9,43 @@
 #include "widgets/translations.h"
 
 #include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+int quitPipe[2] = {-1, -1};
+
+// SIGTERM, SIGINT and SIGHUP end the program the way closing its window does, so that what
+// runs at its end (the syncs still pending) runs. The handler only wakes the event loop.
+void quitOnTerminationSignals()
+{
+    if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = [](int) {
+        const int saved = errno;
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
+        errno = saved;
+    };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(number, &action, nullptr);
+    auto *notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char bytes[16];
+        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -21,6 +57,7 @@ int main(int argc, char *argv[])
     // QT_LOGGING_RULES or a QT_LOGGING_CONF file, which take precedence over these rules.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     Application app(argc, argv);
+    quitOnTerminationSignals();
     // The window class and the desktop entry share one ASCII name, so docks show the program.
     QCoreApplication::setApplicationName(QStringLiteral("kavrintxt"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kavrintxt"));
