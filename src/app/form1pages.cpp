@@ -3,12 +3,16 @@
 #include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
 #include "settings/configfile.h"
+#include "settings/deferredsync.h"
 #include "settings/recentbooks.h"
 #include "widgets/browserview.h"
 #include "widgets/windowcaption.h"
 
 void Form1::ShowPage(const QString &file, qint32 page)
 {
+    // The place in the book left is on disk before another book is recorded.
+    if (file != m_state.CurrentFile)
+        flushPendingSyncs();
     {
         ConfigFile config(configPath());
         // The program's own About text is no book the reader chose; a book opened at its start

@@ -26,11 +26,6 @@ QString decodeCut(const QByteArray &value)
     return QString::fromUtf8(value.constData(), size);
 }
 
-AppError writeFailure(const QString &path)
-{
-    return AppError(QStringLiteral("Unable to write to ") + path);
-}
-
 } // namespace
 
 QString ConfigFile::Snapshot::value(const QString &section, const QString &key,
@@ -43,12 +38,6 @@ QString ConfigFile::Snapshot::value(const QString &section, const QString &key,
 }
 
 ConfigFile::ConfigFile(QString fullPath) : m_path(std::move(fullPath)) {}
-
-ConfigFile::~ConfigFile()
-{
-    if (m_written)
-        syncReplacedFolder(m_path);
-}
 
 QString ConfigFile::ReadValue(const QString &section, const QString &key,
                               const QString &defaultValue) const
@@ -105,7 +94,6 @@ void ConfigFile::update(const Edit &edit)
         return;
     if (!replaceFile(m_path, updated))
         throw failure();
-    m_written = true;
 }
 
 void ConfigFile::removeLeftovers()

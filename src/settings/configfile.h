@@ -14,8 +14,8 @@ struct ConfigWrite
     QString value;
 };
 
-// One INI file for the span of one operation. Each change renames a synced temporary file over
-// it, so a crash never leaves it cut short; the destructor syncs the directory, the release.
+// One INI file for the span of one operation. Each change renames a whole temporary file over
+// it, so a crash never leaves it cut short; the syncs follow on a thread of their own.
 // Every read-modify-write holds a lock on the file beside it (its name and ".lock") from the read
 // to the replace, so the writes of two programs on one file never undo each other.
 class ConfigFile final
@@ -35,7 +35,6 @@ public:
     using Edit = std::function<QList<ConfigWrite>(const Snapshot &)>;
 
     explicit ConfigFile(QString fullPath);
-    ~ConfigFile();
     ConfigFile(const ConfigFile &) = delete;
     ConfigFile &operator=(const ConfigFile &) = delete;
 
@@ -61,5 +60,4 @@ public:
 
 private:
     QString m_path;
-    bool m_written = false;
 };

@@ -1,6 +1,7 @@
 #include "settings/filereplace.h"
 
 #include "base/nativepath.h"
+#include "settings/deferredsync.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -106,28 +107,25 @@ bool replaceFile(const QString &path, const QByteArray &bytes)
         return false;
     struct stat old;
     const bool keepMode = ::stat(target->constData(), &old) == 0;
-    bool written = (!keepMode || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes) &&
-                   fileCalls().fdatasync(fd) == 0;
+    bool written = (!keepMode || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes);
     // A network filesystem may report a lost write only when the file is closed.
     written = fileCalls().close(fd) == 0 && written;
-    if (written && ::rename(name.constData(), target->constData()) == 0)
+    // Renamed before it is synced, so the writer never waits for the disk. The bytes are in
+    // the page cache, which a killed program leaves behind, so a kill loses nothing; a power
+    // cut before the sync may leave the old file, or an empty one where the filesystem does
+    // not flush a file renamed over another as ext4 does (auto_da_alloc).
+    if (written && ::rename(name.constData(), target->constData()) == 0) {
+        const QByteArray folder = folderOf(*target);
+        syncLater(*target, folder.isEmpty() ? QByteArray(".") : folder, path);
         return true;
+    }
     ::unlink(name.constData());
     return false;
 }
 
-void syncReplacedFolder(const QString &path)
+AppError writeFailure(const QString &path)
 {
-    const std::optional<QByteArray> target = endOfLinks(nativePath(path));
-    if (!target)
-        return;
-    const QByteArray folder = folderOf(*target);
-    const int fd =
-        ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    return AppError(QStringLiteral("Unable to write to ") + path);
 }
 
 void removeTemporaryFiles(const QString &path)

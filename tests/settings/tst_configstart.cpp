@@ -5,6 +5,7 @@
 #include "settings/filereplace.h"
 #include "support/filebytes.h"
 #include "support/rawnames.h"
+#include "support/watchedsyncs.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +17,6 @@
 namespace {
 
 const QByteArray Content = "[Config]\nWords=5\n[Other]\nx=1\n";
-
-// Every replace syncs its new file once.
-int replaces = 0;
-int countedSync(int fd)
-{
-    ++replaces;
-    return ::fdatasync(fd);
-}
 
 bool standsAt(const QByteArray &path)
 {
@@ -44,13 +37,12 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_path = m_dir->filePath(QStringLiteral("Config.ini"));
-        replaces = 0;
-        fileCalls().fdatasync = countedSync;
+        m_syncs = std::make_unique<WatchedSyncs>();
     }
     // Some cases make GBK names, which QTemporaryDir cannot remove.
     void cleanup()
     {
-        fileCalls().fdatasync = ::fdatasync;
+        m_syncs.reset();
         QVERIFY(removeRawTree(QFile::encodeName(m_dir->path())));
     }
 
@@ -75,7 +67,9 @@ private Q_SLOTS:
                 writeFirstRunContent(config);
             QVERIFY(configFileExists(config.path()));
         }
-        QCOMPARE(replaces, 1);
+        flushPendingSyncs();
+        QCOMPARE(m_syncs->replaces().size(), 1);
+        QCOMPARE(m_syncs->synced().size(), 1);
         QCOMPARE(readBytes(m_path), QByteArray("[Config]\n"
                                                "Words=6000\n"
                                                "Color=#000000\n"
@@ -172,7 +166,9 @@ private Q_SLOTS:
         for (const QByteArray &leftover : leftovers)
             QVERIFY(!standsAt(leftover));
         QCOMPARE(readRawFile(raw + "/Config.ini"), Content);
-        QCOMPARE(replaces, 0);
+        flushPendingSyncs();
+        QCOMPARE(m_syncs->replaces(), QList<int>());
+        QCOMPARE(m_syncs->synced(), QList<QByteArray>());
         const QList<DirectoryEntry> entries = directoryEntries(appDir);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().name, QStringLiteral("Config.ini"));
@@ -181,6 +177,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
+    std::unique_ptr<WatchedSyncs> m_syncs;
 };
 
 QTEST_GUILESS_MAIN(TestConfigStart)
