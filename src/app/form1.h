@@ -169,6 +169,10 @@ private:
     // reading and kept per book.
     void buildPlaceWatch();
     void watchPlace();
+    // The place in the book of the pre block's offset shownOffset on the page shown.
+    qint64 placeOfShown(qint64 shownOffset) const;
+    // Asks the view once more where its top stands, waiting a moment for the answer.
+    void lookAtPlaceBeforeLeaving();
     void keepPlace(qint64 offset);
     bool placeAddsToPage(qint64 place) const;
     void scrollToPlace(qint64 offset);
@@ -248,6 +252,7 @@ private:
     };
     Place m_place;
     QTimer *m_placeTimer = nullptr;
+    bool m_leaving = false;
     bool m_autoScroll = false;
     // Wheel turns toward the next font size step, in eighths of a degree.
     int m_zoomWheel = 0;

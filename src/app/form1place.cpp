@@ -10,9 +10,11 @@
 #include "widgets/messagefilters.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
@@ -40,6 +42,7 @@ void Form1::buildPlaceWatch()
     m_placeTimer->start();
     // Leaving keeps the place last seen; a failed write has no one left to tell.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        lookAtPlaceBeforeLeaving();
         try {
             if (m_place.seen >= 0 && placeAddsToPage(m_place.seen))
                 keepPlace(m_place.seen);
@@ -75,10 +78,9 @@ void Form1::watchPlace()
         return;
     const quint64 shown = m_shownPages;
     m_wb->readTopTextOffset([this, shown](qint64 offset) {
-        if (offset < 0 || shown != m_shownPages)
+        if (m_leaving || offset < 0 || shown != m_shownPages)
             return;
-        const qint64 place = pageStart(m_state.CurrentPage, m_state.WordsPerPage) +
-                             pageOffsetOfShown(m_pageText, offset);
+        const qint64 place = placeOfShown(offset);
         const bool steady = place == m_place.seen;
         m_place.seen = place;
         if (steady && placeAddsToPage(place))
@@ -86,7 +88,7 @@ void Form1::watchPlace()
     });
     if (m_autoScroll) {
         m_wb->readAtEnd([this, shown](bool atEnd) {
-            if (!atEnd || !m_autoScroll || shown != m_shownPages)
+            if (m_leaving || !atEnd || !m_autoScroll || shown != m_shownPages)
                 return;
             m_autoScroll = m_state.CurrentPage < m_state.PageCount;
             if (m_autoScroll && guarded([this] { bNextClick(); }))
@@ -102,6 +104,34 @@ bool Form1::placeAddsToPage(qint64 place) const
     const qint64 first = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
     const bool savedInPage = m_place.saved >= first && m_place.saved < first + m_pageText.size();
     return place != m_place.saved && !m_offer && (place != first || savedInPage);
+}
+
+qint64 Form1::placeOfShown(qint64 shownOffset) const
+{
+    return pageStart(m_state.CurrentPage, m_state.WordsPerPage) +
+           pageOffsetOfShown(m_pageText, shownOffset);
+}
+
+// The last look may be up to one interval old: a scroll just before the end of the session is
+// kept too.
+void Form1::lookAtPlaceBeforeLeaving()
+{
+    if (m_state.CurrentFile.isEmpty() || !m_wb->showsWrittenPage())
+        return;
+    QEventLoop wait;
+    const auto answered = std::make_shared<bool>(false);
+    const quint64 shown = m_shownPages;
+    m_wb->readTopTextOffset(
+        [this, shown, answered, loop = QPointer<QEventLoop>(&wait)](qint64 offset) {
+            *answered = true;
+            if (!m_leaving && offset >= 0 && shown == m_shownPages)
+                m_place.seen = placeOfShown(offset);
+            if (loop)
+                loop->quit();
+        });
+    QTimer::singleShot(PlaceLookMs, &wait, &QEventLoop::quit);
+    if (!*answered)
+        wait.exec();
 }
 
 void Form1::keepPlace(qint64 offset)
@@ -230,7 +260,7 @@ void Form1::readOn(int direction, double lines)
 {
     const quint64 shown = m_shownPages;
     m_wb->scrollBy(direction, lines, [this, direction, shown](bool moved) {
-        if (moved || shown != m_shownPages)
+        if (m_leaving || moved || shown != m_shownPages)
             return;
         guarded([&] {
             if (direction > 0) {
