@@ -28,8 +28,10 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class SearchRunner;
 struct FilterMessage;
 struct RecentBook;
+struct SearchRequest;
 
 // The reader window: layout, set-up, sidebar, commands and its message filter.
 class Form1 final : public QWidget
@@ -121,6 +123,7 @@ private:
     void buildRecentMenu();
     void connectHandlers();
     void buildFindDialogs();
+    void showMatch(const SearchRequest &request, const SearchHit &hit);
     // Runs a command from the event loop, its errors in the error box.
     void runLater(void (Form1::*command)());
     bool takeCommandKey(const FilterMessage &message);
@@ -180,5 +183,6 @@ private:
     GotoDialog *m_gotoDialog = nullptr;
     ChapterDialog *m_chapterDialog = nullptr;
     FindDialog *m_findDialog = nullptr;
+    SearchRunner *m_searchRunner = nullptr;
     LastMatch m_lastMatch;
 };
