@@ -108,26 +108,14 @@ public:
     // The bytes a match starting in a piece may take beyond its end.
     qsizetype overlap() const { return qMax<qsizetype>(m_symbols.size() - 1, 0); }
 
-    // The first match starting in [from, limit) of the text read from start on.
-    std::optional<TextCursor> first(const TextView &text, const TextCursor &start, qsizetype from,
-                                    qsizetype limit) const
+    // The first or the last match starting in [from, limit) of the text read from start on.
+    std::optional<TextCursor> find(const TextView &text, const TextCursor &start, qsizetype from,
+                                   qsizetype limit, bool last) const
     {
         std::optional<TextCursor> found;
         forEach(text, start, from, limit, [&](const TextCursor &match) {
             found = match;
-            return false;
-        });
-        return found;
-    }
-
-    // The last one.
-    std::optional<TextCursor> last(const TextView &text, const TextCursor &start, qsizetype from,
-                                   qsizetype limit) const
-    {
-        std::optional<TextCursor> found;
-        forEach(text, start, from, limit, [&](const TextCursor &match) {
-            found = match;
-            return true;
+            return last;
         });
         return found;
     }
@@ -210,8 +198,7 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
     const bool forward = direction == SearchDirection::Forward;
     const auto look = [&](const TextView &view, const TextCursor &start, qsizetype begin,
                           qsizetype end) {
-        return forward ? matcher.first(view, start, begin, end)
-                       : matcher.last(view, start, begin, end);
+        return matcher.find(view, start, begin, end, !forward);
     };
     // Each piece is searched and counted in one visit, its units and its match counted from
     // its start; it is read with the bytes a match starting in it may take beyond its end.

@@ -68,6 +68,26 @@ class TestTextSearch final : public QObject
 private:
     QString fileWith(const QByteArray &bytes) { return m_files.with(bytes); }
 
+    // One search of a small text against the plain definition, in pages of five units, the
+    // match's place in the text its page shows as well.
+    void compareWithThePlainDefinition(const QByteArray &bytes, const QString &plain,
+                                       const QString &query, qint64 from, SearchDirection direction)
+    {
+        const SearchHit expected = referenceFind(plain, query, from, direction);
+        const SearchHit hit = findText(fileWith(bytes), query, from, direction, 5);
+        const QByteArray what =
+            bytes.toHex() + ' ' + query.toUtf8() + ' ' + QByteArray::number(from);
+        QVERIFY2(hit.found == expected.found, what.constData());
+        QVERIFY2(hit.wrapped == expected.wrapped, what.constData());
+        QVERIFY2(hit.start == expected.start, what.constData());
+        if (hit.found) {
+            const qint64 pageStart = hit.start / 5 * 5;
+            QVERIFY2(hit.shownStart ==
+                         shownLength(QStringView(plain).sliced(pageStart, hit.start - pageStart)),
+                     what.constData());
+        }
+    }
+
     TextFiles m_files;
 
 private Q_SLOTS:
@@ -281,13 +301,9 @@ private Q_SLOTS:
             const qint64 from = random.bounded(int(plain.size()) + 1);
             const auto direction =
                 random.bounded(2) ? SearchDirection::Backward : SearchDirection::Forward;
-            const SearchHit expected = referenceFind(plain, query, from, direction);
-            const SearchHit hit = findText(fileWith(bytes), query, from, direction, 5);
-            const QByteArray what =
-                bytes.toHex() + ' ' + query.toUtf8() + ' ' + QByteArray::number(from);
-            QVERIFY2(hit.found == expected.found, what.constData());
-            QVERIFY2(hit.wrapped == expected.wrapped, what.constData());
-            QVERIFY2(hit.start == expected.start, what.constData());
+            compareWithThePlainDefinition(bytes, plain, query, from, direction);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
@@ -394,19 +410,9 @@ private Q_SLOTS:
             const qint64 from = random.bounded(int(plain.size()) + 1);
             const auto direction =
                 random.bounded(2) ? SearchDirection::Backward : SearchDirection::Forward;
-            const SearchHit expected = referenceFind(plain, query, from, direction);
-            const SearchHit hit = findText(fileWith(bytes), query, from, direction, 5);
-            const QByteArray what =
-                bytes.toHex() + ' ' + query.toUtf8() + ' ' + QByteArray::number(from);
-            QVERIFY2(hit.found == expected.found, what.constData());
-            QVERIFY2(hit.wrapped == expected.wrapped, what.constData());
-            QVERIFY2(hit.start == expected.start, what.constData());
-            if (hit.found) {
-                const qint64 pageStart = hit.start / 5 * 5;
-                QVERIFY2(hit.shownStart == shownLength(QStringView(plain).sliced(
-                                               pageStart, hit.start - pageStart)),
-                         what.constData());
-            }
+            compareWithThePlainDefinition(bytes, plain, query, from, direction);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
