@@ -69,7 +69,8 @@ public:
     QList<TextPiece> pieces() const;
 
     // Runs work(index, piece, view) for each of the pieces on every processor, a piece cut
-    // where the text ends in it; the view holds the piece and up to `overlap` bytes after it.
+    // where the text ends in it; the view holds the piece and, where the text goes on, at least
+    // `overlap` bytes after it.
     // The text then ends at its first NUL (or where the file now ends), and only the pieces
     // up to it are kept, their starts settled; the pieces after it are given up unread, or as
     // soon as it is found (the work done on them is void). Returns false, the pieces as they
