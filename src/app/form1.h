@@ -31,8 +31,10 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class SearchRunner;
 struct FilterMessage;
 struct RecentBook;
+struct SearchRequest;
 
 // The reader window: layout, set-up, sidebar, commands and its message filter.
 class Form1 final : public QWidget
@@ -140,6 +142,7 @@ private:
     void buildRecentMenu();
     void connectHandlers();
     void buildFindDialogs();
+    void showMatch(const SearchRequest &request, const SearchHit &hit);
     // Runs a command from the event loop, its errors in the error box.
     void runLater(void (Form1::*command)());
     bool takeCommandKey(const FilterMessage &message);
@@ -238,6 +241,7 @@ private:
     GotoDialog *m_gotoDialog = nullptr;
     ChapterDialog *m_chapterDialog = nullptr;
     FindDialog *m_findDialog = nullptr;
+    SearchRunner *m_searchRunner = nullptr;
     LastMatch m_lastMatch;
 
     // What the view shows: the page's text and the book's length, counted up at each page.

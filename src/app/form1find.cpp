@@ -2,6 +2,7 @@
 #include "app/finddialog.h"
 #include "app/form1.h"
 #include "app/gotodialog.h"
+#include "app/searchrunner.h"
 #include "pages/chapterlist.h"
 #include "pages/pageengine.h"
 #include "widgets/browserview.h"
@@ -48,7 +49,15 @@ void Form1::buildFindDialogs()
     m_gotoDialog = new GotoDialog(this);
     m_chapterDialog = new ChapterDialog(this);
     m_findDialog = new FindDialog(this);
+    m_searchRunner = new SearchRunner(this);
     connectGuarded(m_findDialog, &FindDialog::findRequested, this, &Form1::findMatch);
+    connect(m_findDialog, &FindDialog::searchCancelled, m_searchRunner, &SearchRunner::cancel);
+    connectGuarded(m_searchRunner, &SearchRunner::finished, this, &Form1::showMatch);
+    connectGuarded(m_searchRunner, &SearchRunner::failed, this,
+                   [this](const std::exception_ptr &error) {
+                       m_findDialog->setStatus(QString());
+                       std::rethrow_exception(error);
+                   });
     new EventWatch(m_lPage, QEvent::MouseButtonDblClick, [this](QEvent *) {
         runLater(&Form1::gotoPage);
         return false;
@@ -66,7 +75,8 @@ void Form1::gotoPage()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    if (const qint32 page = m_gotoDialog->ask(m_state.CurrentPage, m_state.PageCount, readPercent()))
+    if (const qint32 page =
+            m_gotoDialog->ask(m_state.CurrentPage, m_state.PageCount, readPercent()))
         showAt(m_state.CurrentFile, page);
 }
 
@@ -156,8 +166,19 @@ void Form1::findMatch(SearchDirection direction)
     qint64 from = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
     if (goingOn)
         from = direction == SearchDirection::Forward ? last.start + last.length : last.start;
-    const SearchHit hit =
-        findText(m_state.CurrentFile, query, from, direction, m_state.WordsPerPage);
+    // The book is searched beside the window, which goes on answering; showMatch shows what
+    // is found.
+    m_findDialog->showSearching();
+    m_searchRunner->start({m_state.CurrentFile, query, from, direction, m_state.WordsPerPage});
+}
+
+void Form1::showMatch(const SearchRequest &request, const SearchHit &hit)
+{
+    // Another book or page size since the search began: its offsets are of another text.
+    if (request.file != m_state.CurrentFile || request.wordsPerPage != m_state.WordsPerPage) {
+        m_findDialog->setStatus(QString());
+        return;
+    }
     m_lastMatch = {};
     if (!hit.found) {
         m_findDialog->setStatus(QStringLiteral("找不到“%1”").arg(m_findDialog->elidedQuery()));
@@ -165,12 +186,11 @@ void Form1::findMatch(SearchDirection direction)
     }
     if (!hit.wrapped)
         m_findDialog->setStatus(QString());
-    else if (direction == SearchDirection::Forward)
+    else if (request.direction == SearchDirection::Forward)
         m_findDialog->setStatus(QStringLiteral("已查找到文末，从开头继续"));
     else
         m_findDialog->setStatus(QStringLiteral("已查找到开头，从文末继续"));
-    const QString file = m_state.CurrentFile;
-    showAt(file, hit.page);
+    showAt(request.file, hit.page);
     m_wb->selectText(hit.shownStart, hit.shownStart + hit.length);
-    m_lastMatch = {true, file, query, hit.page, hit.start, hit.length};
+    m_lastMatch = {true, request.file, request.query, hit.page, hit.start, hit.length};
 }

@@ -10,6 +10,11 @@
 
 namespace {
 
+// A heading's line is decoded so far: blanks around it may make it longer than its title.
+constexpr qint64 kHeadingUnits = 4 * kMaxHeadingLength;
+// The most bytes those take.
+constexpr qsizetype kHeadingBytes = kHeadingUnits * kLongestCharacter;
+
 // The first characters a heading can begin with, in the file's code page: any other line is
 // no heading, so only these lines are decoded.
 class HeadingStarts final
@@ -72,37 +77,41 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
     TextBytes text(path);
     const HeadingStarts starts(text.encoding());
     QList<TextPiece> pieces = text.pieces();
-    // Each piece on its own, offsets counted from its start, then put end to end.
+    // Each piece on its own, offsets counted from its start, then put end to end. A line
+    // belongs to the piece it starts in; one that runs on past the bytes read after the piece
+    // is longer than any heading.
     QList<QList<Chapter>> found(pieces.size());
     QList<qint64> units(pieces.size());
-    text.scan(pieces, 0, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
-        const qsizetype pieceEnd = piece.end;
-        TextCursor cursor = pieceStart(piece);
-        // A piece cut inside a line, one far too long to be a heading, begins with its rest.
-        qsizetype lineStart = piece.begin == 0 || piece.tail != LineTail::Other
-                                  ? piece.begin
-                                  : findLineEnd(view, piece.begin, pieceEnd) + 1;
-        // Only the lines that may be headings are counted up to one by one.
-        while (lineStart < pieceEnd) {
-            const qsizetype lineEnd = findLineEnd(view, lineStart, pieceEnd);
-            if (starts.mayStart(view.at(lineStart), lineEnd - lineStart)) {
-                advance(view, cursor, lineStart, kNoUnitLimit);
-                TextCursor line = cursor;
-                QString heading = decodeFrom(view, line, lineEnd, 4 * kMaxHeadingLength);
-                // The line end the text's last line is given.
-                if (line.pos == pieceEnd && heading.endsWith(u"\r\n"))
-                    heading.chop(2);
-                if (line.pos == lineEnd && isHeading(heading)) {
-                    const QStringView title = stripBlanks(heading);
-                    const qint64 offset = cursor.state.units + (title.data() - heading.data());
-                    found[index].append({title.toString(), offset, 0});
+    text.scan(
+        pieces, kHeadingBytes, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
+            const qsizetype pieceEnd = piece.end;
+            TextCursor cursor = pieceStart(piece);
+            // A piece cut inside a line begins with the rest of a line of the piece before.
+            qsizetype lineStart = piece.begin == 0 || piece.tail != LineTail::Other
+                                      ? piece.begin
+                                      : findLineEnd(view, piece.begin, pieceEnd) + 1;
+            // Only the lines that may be headings are counted up to one by one.
+            while (lineStart < pieceEnd) {
+                const qsizetype lineEnd = findLineEnd(view, lineStart, view.end());
+                const bool whole = lineEnd < view.end() || view.endsText();
+                if (whole && starts.mayStart(view.at(lineStart), lineEnd - lineStart)) {
+                    advance(view, cursor, lineStart, kNoUnitLimit);
+                    TextCursor line = cursor;
+                    QString heading = decodeFrom(view, line, lineEnd, kHeadingUnits);
+                    // The line end the text's last line is given.
+                    if (line.pos == view.end() && heading.endsWith(u"\r\n"))
+                        heading.chop(2);
+                    if (line.pos == lineEnd && isHeading(heading)) {
+                        const QStringView title = stripBlanks(heading);
+                        const qint64 offset = cursor.state.units + (title.data() - heading.data());
+                        found[index].append({title.toString(), offset, 0});
+                    }
                 }
+                lineStart = lineEnd + 1;
             }
-            lineStart = lineEnd + 1;
-        }
-        advance(view, cursor, pieceEnd, kNoUnitLimit);
-        units[index] = cursor.state.units;
-    });
+            advance(view, cursor, pieceEnd, kNoUnitLimit);
+            units[index] = cursor.state.units;
+        });
     const QList<TextCursor> pieceBegins = pieceStarts(pieces, units);
     QList<Chapter> chapters;
     for (qsizetype index = 0; index < pieces.size(); ++index) {

@@ -21,7 +21,8 @@ std::optional<FileCut> findCut(const OpenFile &file, qint64 edge, qint64 end)
         const qint64 got = file.read(window.data(), qMin<qint64>(window.size(), end - from), from);
         for (qsizetype index = 1; index < got; ++index) {
             if (uchar(window[index]) < 0x30)
-                return FileCut{from + index, tailOf(window[index - 1]), tailOf(window[index])};
+                return FileCut{from + index, tailOf(window[index - 1]), tailOf(window[index]),
+                               window[index] == '\0'};
         }
         if (got < 2)
             break;

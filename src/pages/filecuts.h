@@ -17,6 +17,7 @@ struct FileCut
     qint64 offset;   // of the byte below 0x30
     LineTail before; // what the byte before it leaves
     LineTail after;  // what it leaves itself
+    bool nul;        // the byte is a NUL: the text ends at it
 };
 
 // The first cut at or after edge (1 or more) and before end, looked for in the kCutSearchBytes

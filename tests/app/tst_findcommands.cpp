@@ -1,6 +1,7 @@
 #include "app/chapterdialog.h"
 #include "app/finddialog.h"
 #include "app/gotodialog.h"
+#include "heldpool.h"
 #include "readerfixture.h"
 #include "support/modaldialogs.h"
 #include "support/testmain.h"
@@ -242,19 +243,19 @@ private Q_SLOTS:
         // From the top of page 2: the match across pages 5 and 6 shows page 5, marked.
         QTest::keyClicks(bar->queryField(), u"needle"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
-        QCOMPARE(window().state().CurrentPage, 5);
+        QTRY_COMPARE(window().state().CurrentPage, 5);
         QCOMPARE(waitForJs(view, QString::fromLatin1(SelectionScript), u"Nee"_s),
                  QVariant(u"Nee"_s));
         QCOMPARE(bar->statusLine()->text(), QString());
         // Past the only match the search wraps and says so.
         QTest::keyClick(bar->queryField(), Qt::Key_F3);
+        QTRY_COMPARE(bar->statusLine()->text(), u"已查找到文末，从开头继续"_s);
         QCOMPARE(window().state().CurrentPage, 5);
-        QCOMPARE(bar->statusLine()->text(), u"已查找到文末，从开头继续"_s);
 
         // A new query starts at the top of the current page.
         bar->queryField()->setText(u"xy"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
-        QCOMPARE(window().state().CurrentPage, 7);
+        QTRY_COMPARE(window().state().CurrentPage, 7);
         QCOMPARE(waitForJs(view, QString::fromLatin1(SelectionScript), u"xy"_s), QVariant(u"xy"_s));
         // F3 in the reader window goes on to the next match, Shift+F3 back to the one before.
         m_reader->focusOn(u"wb"_s);
@@ -272,10 +273,49 @@ private Q_SLOTS:
 
         bar->queryField()->setText(u"不在书中"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
-        QCOMPARE(bar->statusLine()->text(), u"找不到“不在书中”"_s);
+        QTRY_COMPARE(bar->statusLine()->text(), u"找不到“不在书中”"_s);
         QCOMPARE(window().state().CurrentPage, 3);
         QTest::keyClick(bar->queryField(), Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
+    }
+
+    // While a search waits for a thread of its own, the find window says so and the reader
+    // turns pages; Esc in the find window or an edit of the query stops it, clearing the note,
+    // and its answer never comes. Left alone, it shows its match.
+    void aSearchUnderWayLeavesTheWindowFree_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Esc stops it") << u"<Esc>"_s << 3;
+        QTest::newRow("an edit of the query stops it") << u"x"_s << 3;
+        QTest::newRow("left alone it shows its match") << QString() << 5;
+    }
+    void aSearchUnderWayLeavesTheWindowFree()
+    {
+        QFETCH(QString, stop);
+        open(u"wb"_s, Qt::Key_F);
+        FindDialog *bar = window().findDialog();
+        QTRY_VERIFY(bar->queryField()->hasFocus());
+        HeldPool pool;
+        QTest::keyClicks(bar->queryField(), u"needle"_s);
+        QTest::keyClick(bar->queryField(), Qt::Key_Return);
+        QCOMPARE(bar->statusLine()->text(), u"正在查找…"_s);
+        window().bNextClick();
+        QCOMPARE(window().state().CurrentPage, 3);
+        m_reader->waitForPage(ReaderFixture::shownForm(book().mid(20, 10)));
+        QCOMPARE(bar->statusLine()->text(), u"正在查找…"_s);
+        if (stop == u"<Esc>"_s)
+            QTest::keyClick(bar->queryField(), Qt::Key_Escape);
+        else if (!stop.isEmpty())
+            QTest::keyClicks(bar->queryField(), stop);
+        if (!stop.isEmpty())
+            QCOMPARE(bar->statusLine()->text(), QString());
+        QVERIFY(bar->isVisible());
+        pool.release();
+        QFETCH(int, page);
+        QCOMPARE(window().state().CurrentPage, page);
+        QCOMPARE(bar->statusLine()->text(), QString());
+        m_reader->waitForPage(ReaderFixture::shownForm(book().mid((page - 1) * 10, 10)));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "pages/chapterheading.h"
 #include "pages/chapterlist.h"
+#include "pages/textbytes.h"
 #include "referencetext.h"
 #include "testfiles.h"
 
@@ -8,6 +9,28 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The plain definition: the offset of each heading's first character after its blanks, line
+// by line through the plainly decoded text.
+QList<qint64> plainHeadingOffsets(const QString &plain)
+{
+    QList<qint64> offsets;
+    qint64 offset = 0;
+    for (const QString &line : plain.split(u"\r\n"_s)) {
+        if (isHeading(line)) {
+            qsizetype blanks = 0;
+            while (QStringView(u" \t\u3000").contains(line[blanks]))
+                ++blanks;
+            offsets.append(offset + blanks);
+        }
+        offset += line.size() + 2;
+    }
+    return offsets;
+}
+
+} // namespace
 
 class TestChapterList final : public QObject
 {
@@ -115,18 +138,7 @@ private Q_SLOTS:
                     bytes += char(0x81 + random.bounded(0x7E));
                 bytes += ends[random.bounded(int(ends.size()))];
             }
-            const QString plain = referenceText(bytes);
-            QList<qint64> expected;
-            qint64 offset = 0;
-            for (const QString &line : plain.split(u"\r\n"_s)) {
-                if (isHeading(line)) {
-                    qsizetype blanks = 0;
-                    while (line[blanks] == u'\u3000')
-                        ++blanks;
-                    expected.append(offset + blanks);
-                }
-                offset += line.size() + 2;
-            }
+            const QList<qint64> expected = plainHeadingOffsets(referenceText(bytes));
             QList<qint64> got;
             for (const Chapter &chapter : listChapters(fileWith(bytes), 7))
                 got.append(chapter.offset);
@@ -161,19 +173,57 @@ private Q_SLOTS:
                                                          : QString(int(random.bounded(80)), u'字');
             bytes += encoder.encode(line) + ends[random.bounded(int(ends.size()))];
         }
-        const QString plain = referenceText(bytes);
-        QList<qint64> expected;
-        qint64 offset = 0;
-        for (const QString &line : plain.split(u"\r\n"_s)) {
-            if (isHeading(line))
-                expected.append(offset);
-            offset += line.size() + 2;
-        }
+        const QList<qint64> expected = plainHeadingOffsets(referenceText(bytes));
         QList<qint64> got;
         for (const Chapter &chapter : listChapters(fileWith(bytes), 6000))
             got.append(chapter.offset);
         QCOMPARE(got.size(), chapter);
         QCOMPARE(got, expected);
+    }
+
+    // Lines far longer than a piece are cut inside: a line belongs to the piece it starts in,
+    // read to its end beyond the piece, and the rest of a line that a piece starts with is no
+    // line of its own. The pieces stay short.
+    void headingsAroundPieceEdgesInsideLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cutAfterTheBlank");
+        QTest::addColumn<QString>("title");
+        QStringEncoder gbk("GBK");
+        // The first cut after a piece's length is the blank at kPieceBytes - 1.
+        const auto beforeBlank = [&](const QString &tail) {
+            const QByteArray end = gbk.encode(tail);
+            return QByteArray(kPieceBytes - 1 - end.size(), 'a') + end + ' ';
+        };
+        QTest::newRow("a heading cut at its blank by a piece edge")
+            << beforeBlank(u"\r\n第一章"_s) +
+                   gbk.encode(u"开始\r\n"_s + u"字"_s.repeated(kPieceBytes))
+            << true << u"第一章 开始"_s;
+        QTest::newRow("a long line ending as a heading would, after a piece edge")
+            << beforeBlank(u"字"_s) + gbk.encode(u"第一章\r\n第九章 终\r\n"_s) << true
+            << u"第九章 终"_s;
+        const QString longLine = u"字"_s.repeated(7 << 18) + u"\r\n第九章 终\r\n"_s;
+        QTest::newRow("a heading after a long line of GBK pairs")
+            << QByteArray(gbk.encode(longLine)) << false << u"第九章 终"_s;
+        QTest::newRow("a heading after a long line of UTF-8 characters")
+            << longLine.toUtf8() << false << u"第九章 终"_s;
+    }
+
+    void headingsAroundPieceEdgesInsideLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cutAfterTheBlank);
+        const QString path = fileWith(bytes);
+        const QList<TextPiece> pieces = TextBytes(path).pieces();
+        QVERIFY(pieces.size() >= 2);
+        if (cutAfterTheBlank)
+            QCOMPARE(pieces[1].begin, kPieceBytes);
+        for (const TextPiece &piece : pieces)
+            QVERIFY(piece.end - piece.begin <= kMaxPieceBytes);
+        const QList<Chapter> chapters = listChapters(path, 6000);
+        QCOMPARE(chapters.size(), 1);
+        QTEST(chapters.front().title, "title");
+        QCOMPARE(QList<qint64>{chapters.front().offset}, plainHeadingOffsets(referenceText(bytes)));
     }
 
     void chapterHoldingAPage_data()
