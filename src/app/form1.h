@@ -192,6 +192,7 @@ private:
     void reopenLastFile(const ConfigFile &config);
     void readAloudFrom(qsizetype pageOffset);
     void sayNextSentence();
+    void sayNextSentenceGuarded();
     void stopReadingAloud();
     // Esc and a click in the page stop reading aloud.
     bool takeReadAloudInput(const FilterMessage &message);

@@ -66,12 +66,11 @@ void Form1::readAloud()
                 stopReadingAloud();
             } else if (state == QTextToSpeech::Ready && m_readingAloud) {
                 m_saying = false;
-                guarded([this] { sayNextSentence(); });
+                sayNextSentenceGuarded();
             }
         });
     }
-    m_speech->setRate(speechRate(ConfigFile(configPath()).snapshot()) /
-                      double(FastestSpeechRate));
+    m_speech->setRate(speechRate(ConfigFile(configPath()).snapshot()) / double(FastestSpeechRate));
     const quint64 shown = m_shownPages;
     m_wb->readTopTextOffset([this, shown](qint64 offset) {
         if (shown == m_shownPages && !m_readingAloud)
@@ -85,7 +84,7 @@ void Form1::readAloudFrom(qsizetype pageOffset)
     m_readFrom = pageOffset;
     m_saying = false;
     if (m_speech->state() == QTextToSpeech::Ready)
-        guarded([this] { sayNextSentence(); });
+        sayNextSentenceGuarded();
 }
 
 // At the end of the page's text the next page is shown and read from its start.
@@ -112,6 +111,13 @@ void Form1::sayNextSentence()
     m_wb->scrollToTextOffset(shownLength(QStringView(m_pageText).first(sentence.start)));
     m_saying = true;
     m_speech->say(m_pageText.sliced(sentence.start, sentence.length));
+}
+
+// A page that fails to show ends the reading: nothing more is said to go on from.
+void Form1::sayNextSentenceGuarded()
+{
+    if (!guarded([this] { sayNextSentence(); }))
+        stopReadingAloud();
 }
 
 void Form1::stopReadingAloud()
