@@ -171,9 +171,9 @@ void Form2::buildControls()
     m_colorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
     m_colorDialog1->setOption(QColorDialog::DontUseNativeDialog);
 
-    const QList<QWidget *> tabOrder{m_edit1,   m_comboBox1, m_comboBox2, m_comboBox3, m_comboBox4,
-                                    m_button1, m_button2,   m_button3,   m_edit2,
-                                    m_comboBox5, m_spinBox1};
+    const QList<QWidget *> tabOrder{m_edit1,     m_comboBox1, m_comboBox2, m_comboBox3,
+                                    m_comboBox4, m_button1,   m_button2,   m_button3,
+                                    m_edit2,     m_comboBox5, m_spinBox1};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }

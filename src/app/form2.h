@@ -12,7 +12,8 @@ class QPushButton;
 class QSpinBox;
 
 // The settings dialog: edits the eight display settings of Config.ini, the page's font
-// family and the pace of reading aloud. Every showing loads the fields afresh; only the OK button writes them.
+// family and the pace of reading aloud. Every showing loads the fields afresh; only the OK button
+// writes them.
 class Form2 final : public QDialog
 {
     Q_OBJECT

@@ -7,7 +7,8 @@
 #include <QString>
 
 // The reading comforts kept beside the settings dialog's keys: the night colours and whether
-// they are in use, the page's font family, the pace of reading aloud. Without the section the reader shows the colours of [Config].
+// they are in use, the page's font family, the pace of reading aloud. Without the section the
+// reader shows the colours of [Config].
 
 inline constexpr QLatin1StringView ComfortSection{"Comfort"};
 

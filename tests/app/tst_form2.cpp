@@ -69,6 +69,13 @@ public:
 
     QString configPath() const { return appDir + QStringLiteral("Config.ini"); }
     QByteArray config() const { return readBytes(configPath()); }
+    // From "[Comfort]" to the end of the file, which the dialog writes after [Config].
+    QByteArray comfortSection() const
+    {
+        const QByteArray bytes = config();
+        const qsizetype section = bytes.indexOf("[Comfort]");
+        return section < 0 ? QByteArray() : bytes.mid(section);
+    }
     [[nodiscard]] bool writeConfig(const QByteArrayList &lines) const
     {
         return writeBytes(configPath(), configOf(lines));
@@ -511,9 +518,7 @@ private Q_SLOTS:
         QCOMPARE(fonts->currentText(), shown);
         fonts->setCurrentIndex(fonts->findText(chosen));
         settings.click("Button3");
-        const QByteArray config = settings.config();
-        const qsizetype section = config.indexOf("[Comfort]");
-        QCOMPARE(section < 0 ? QByteArray() : config.mid(section), stored);
+        QCOMPARE(settings.comfortSection(), stored);
     }
 
     // The pace of reading aloud, -10 ... 10, goes to [Comfort]; the voice's own 0 leaves none.
@@ -525,13 +530,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("stored");
         QTest::newRow("a faster pace chosen")
             << QByteArray() << 0 << 4 << QByteArray("[Comfort]\nRate=4\n");
-        QTest::newRow("the voice's own kept writes nothing") << QByteArray() << 0 << 0 << QByteArray();
+        QTest::newRow("the voice's own kept writes nothing")
+            << QByteArray() << 0 << 0 << QByteArray();
         QTest::newRow("a stored pace read back and slowed")
-            << QByteArray("[Comfort]\nRate=4\n") << 4 << -10
-            << QByteArray("[Comfort]\nRate=-10\n");
+            << QByteArray("[Comfort]\nRate=4\n") << 4 << -10 << QByteArray("[Comfort]\nRate=-10\n");
         QTest::newRow("a pace beyond the field shows at its end")
-            << QByteArray("[Comfort]\nRate=99\n") << 10 << 10
-            << QByteArray("[Comfort]\nRate=99\n");
+            << QByteArray("[Comfort]\nRate=99\n") << 10 << 10 << QByteArray("[Comfort]\nRate=99\n");
         QTest::newRow("no number reads as the voice's own")
             << QByteArray("[Comfort]\nRate=fast\n") << 0 << 0
             << QByteArray("[Comfort]\nRate=fast\n");
@@ -551,9 +555,7 @@ private Q_SLOTS:
         QCOMPARE(rate->value(), shown);
         rate->setValue(chosen);
         settings.click("Button3");
-        const QByteArray config = settings.config();
-        const qsizetype section = config.indexOf("[Comfort]");
-        QCOMPARE(section < 0 ? QByteArray() : config.mid(section), stored);
+        QCOMPARE(settings.comfortSection(), stored);
         settings.open();
         QCOMPARE(settings.control<QSpinBox>("SpinBox1")->value(), qBound(-10, chosen, 10));
     }

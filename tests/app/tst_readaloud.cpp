@@ -37,10 +37,7 @@ private Q_SLOTS:
         // No sound card: a sound server with its null sink takes what is said.
         QProcess::execute(u"pulseaudio"_s, {u"--start"_s, u"--exit-idle-time=-1"_s});
     }
-    void init()
-    {
-        m_reader = std::make_unique<ReaderFixture>();
-    }
+    void init() { m_reader = std::make_unique<ReaderFixture>(); }
     void cleanup() { m_reader.reset(); }
 
     // From the top of the first page on through the next to the end of the book, where it ends.
@@ -115,9 +112,9 @@ private:
     {
         [&] {
             QVERIFY(m_reader->writeFile(u"book.txt"_s, book.toUtf8()));
-            QVERIFY(m_reader->writeConfig({u"Words=%1"_s.arg(Words),
-                                           u"File="_s + m_reader->path(u"book.txt"_s),
-                                           u"Page=1"_s}));
+            QVERIFY(
+                m_reader->writeConfig({u"Words=%1"_s.arg(Words),
+                                       u"File="_s + m_reader->path(u"book.txt"_s), u"Page=1"_s}));
         }();
         Form1 &window = m_reader->start();
         QApplication::setActiveWindow(&window);

@@ -21,7 +21,8 @@ private Q_SLOTS:
             << u"第一章\r\n　　风起\r云涌\n"_s << QStringList{u"第一章"_s, u"风起"_s, u"云涌"_s};
         QTest::newRow("blank lines and blanks between are passed by")
             << u"甲。  \r\n\r\n \t\n乙"_s << QStringList{u"甲。"_s, u"乙"_s};
-        QTest::newRow("commas do not end one") << u"甲，乙，丙。"_s << QStringList{u"甲，乙，丙。"_s};
+        QTest::newRow("commas do not end one")
+            << u"甲，乙，丙。"_s << QStringList{u"甲，乙，丙。"_s};
         QTest::newRow("nothing but blanks") << u" \r\n　"_s << QStringList{};
         QTest::newRow("empty") << QString() << QStringList{};
     }
