@@ -29,6 +29,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTextToSpeech;
 class QTimer;
 class QToolButton;
 class SearchRunner;
@@ -107,6 +108,9 @@ public:
     void zoomOut();
     // Night reading: the night colours on the page and a dark window, or back again.
     void toggleNight();
+    // Reading aloud from the line at the top of the view, on across pages; again, it stops.
+    void readAloud();
+    bool readsAloud() const { return m_readingAloud; }
 
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
@@ -193,6 +197,12 @@ private:
     void zoomBy(int steps);
     void showNight(bool night);
     void reopenLastFile(const ConfigFile &config);
+    void readAloudFrom(qsizetype pageOffset);
+    void sayNextSentence();
+    void sayNextSentenceGuarded();
+    void stopReadingAloud();
+    // Esc and a click in the page stop reading aloud.
+    bool takeReadAloudInput(const FilterMessage &message);
 
     const QString m_appDir;
     const QString m_vendorUrl;
@@ -263,6 +273,11 @@ private:
     bool m_night = false;
     // The program's palette before night reading took it over.
     QPalette m_dayPalette;
+    QTextToSpeech *m_speech = nullptr;
+    bool m_readingAloud = false;
+    // Where in m_pageText the next sentence is looked for, and whether one is being said.
+    qsizetype m_readFrom = 0;
+    bool m_saying = false;
     // A book opened at its start whose later place is offered until the reader moves on.
     struct ResumeOffer
     {

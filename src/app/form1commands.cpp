@@ -132,8 +132,8 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
         handled = true;
         return;
     }
-    if (takeCommandKey(message) || takeFullScreenKey(message) || takeZoomInput(message) ||
-        takeReadingInput(message)) {
+    if (takeReadAloudInput(message) || takeCommandKey(message) || takeFullScreenKey(message) ||
+        takeZoomInput(message) || takeReadingInput(message)) {
         handled = true;
         return;
     }

@@ -51,6 +51,7 @@ const QList<Command> &commands()
         {"ZoomOut", QStringLiteral("缩小字体(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
          &Form1::zoomOut},
         {"Night", QStringLiteral("夜间模式(&M)"), QKeySequence(Qt::Key_F9), &Form1::toggleNight},
+        {"ReadAloud", QStringLiteral("朗读(&Y)"), QKeySequence(Qt::Key_F8), &Form1::readAloud},
     };
     return table;
 }

@@ -17,11 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <algorithm>
 
 namespace {
 
-constexpr QSize ClientSize(289, 345);
+constexpr QSize ClientSize(289, 377);
 
 QFont dialogFont()
 {
@@ -162,14 +163,17 @@ void Form2::buildControls()
     m_button3 = addButton(this, "Button3", QStringLiteral("确定"), {190, 264, 75, 25});
     addLabel(this, "Label9", QStringLiteral("字体："), {80, 304, 36, 12});
     m_comboBox5 = place(new QComboBox(this), "ComboBox5", {120, 296, 145, 20});
+    addLabel(this, "Label10", QStringLiteral("朗读速度："), {56, 336, 60, 12});
+    m_spinBox1 = place(new QSpinBox(this), "SpinBox1", {120, 328, 145, 20});
+    m_spinBox1->setRange(SlowestSpeechRate, FastestSpeechRate);
 
     m_colorDialog1 = new QColorDialog(this);
     m_colorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
     m_colorDialog1->setOption(QColorDialog::DontUseNativeDialog);
 
-    const QList<QWidget *> tabOrder{m_edit1,   m_comboBox1, m_comboBox2, m_comboBox3, m_comboBox4,
-                                    m_button1, m_button2,   m_button3,   m_edit2,
-                                    m_comboBox5};
+    const QList<QWidget *> tabOrder{m_edit1,     m_comboBox1, m_comboBox2, m_comboBox3,
+                                    m_comboBox4, m_button1,   m_button2,   m_button3,
+                                    m_edit2,     m_comboBox5, m_spinBox1};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -198,6 +202,7 @@ void Form2::FormShow()
     m_comboBox3->setEditText(readKey(config, ConfigKeys::ScrollTime));
     m_comboBox4->setEditText(readKey(config, ConfigKeys::Width));
     fillFontFamilies(m_comboBox5, pageFontFamily(config.snapshot()));
+    m_spinBox1->setValue(speechRate(config.snapshot()));
 }
 
 void Form2::Button1Click()
@@ -236,6 +241,10 @@ void Form2::Button3Click()
         const QString family = m_comboBox5->currentData().toString();
         config.update([&family](const ConfigFile::Snapshot &snapshot) {
             return pageFontWrites(snapshot, family);
+        });
+        const int rate = m_spinBox1->value();
+        config.update([rate](const ConfigFile::Snapshot &snapshot) {
+            return speechRateWrites(snapshot, rate);
         });
     }
     m_rerunSetup();

@@ -77,3 +77,16 @@ QList<ConfigWrite> pageFontWrites(const ConfigFile::Snapshot &config, const QStr
         return {};
     return {{ComfortSection, ComfortKeys::Font, family}};
 }
+
+int speechRate(const ConfigFile::Snapshot &config)
+{
+    const int rate = config.value(ComfortSection, ComfortKeys::Rate, QString()).trimmed().toInt();
+    return qBound(SlowestSpeechRate, rate, FastestSpeechRate);
+}
+
+QList<ConfigWrite> speechRateWrites(const ConfigFile::Snapshot &config, int rate)
+{
+    if (rate == speechRate(config))
+        return {};
+    return {{ComfortSection, ComfortKeys::Rate, QString::number(rate)}};
+}

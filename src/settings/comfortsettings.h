@@ -7,7 +7,8 @@
 #include <QString>
 
 // The reading comforts kept beside the settings dialog's keys: the night colours and whether
-// they are in use, the page's font family. Without the section the reader shows the colours of [Config].
+// they are in use, the page's font family, the pace of reading aloud. Without the section the
+// reader shows the colours of [Config].
 
 inline constexpr QLatin1StringView ComfortSection{"Comfort"};
 
@@ -16,6 +17,7 @@ inline constexpr QLatin1StringView Night{"Night"};
 inline constexpr QLatin1StringView NightColor{"NightColor"};
 inline constexpr QLatin1StringView NightBackground{"NightBackground"};
 inline constexpr QLatin1StringView Font{"Font"};
+inline constexpr QLatin1StringView Rate{"Rate"};
 } // namespace ComfortKeys
 
 inline constexpr int SmallestFontPx = 8;
@@ -45,3 +47,12 @@ QString pageFontFamily(const ConfigFile::Snapshot &config);
 // Stores a family chosen in the settings dialog; the empty text, the view's own faces, writes
 // nothing where no family is kept.
 QList<ConfigWrite> pageFontWrites(const ConfigFile::Snapshot &config, const QString &family);
+
+inline constexpr int SlowestSpeechRate = -10;
+inline constexpr int FastestSpeechRate = 10;
+
+// The pace of reading aloud in steps of SlowestSpeechRate ... FastestSpeechRate, 0 the voice's
+// own; a value that is not a whole number reads as 0.
+int speechRate(const ConfigFile::Snapshot &config);
+// Stores a pace chosen in the settings dialog; the voice's own writes nothing where none is kept.
+QList<ConfigWrite> speechRateWrites(const ConfigFile::Snapshot &config, int rate);
