@@ -90,4 +90,26 @@ char32_t fourByteChar(const uchar *s)
     return index - run->index < run->count ? run->code + (index - run->index) : kNoChar;
 }
 
+bool fourBytesOf(char32_t code, uchar *out)
+{
+    char32_t index = 0;
+    if (code >= 0x10000 && code <= 0x10FFFF) {
+        index = kFirstPlaneIndex + (code - 0x10000);
+    } else {
+        const Run *run = std::find_if(std::begin(kRuns), std::end(kRuns), [code](const Run &at) {
+            return code >= at.code && code - at.code < at.count;
+        });
+        if (run == std::end(kRuns))
+            return false;
+        index = run->index + (code - run->code);
+    }
+    out[3] = uchar(0x30 + index % 10);
+    index /= 10;
+    out[2] = uchar(0x81 + index % 126);
+    index /= 126;
+    out[1] = uchar(0x30 + index % 10);
+    out[0] = uchar(0x81 + index / 10);
+    return true;
+}
+
 } // namespace Gbk

@@ -30,6 +30,9 @@ constexpr char32_t kNoChar = 0xFFFFFFFF;
 // The character of lead, digit, lead, digit at s; kNoChar where GB18030 has none.
 char32_t fourByteChar(const uchar *s);
 
+// The four bytes of a character that only a four-byte sequence holds; false when none does.
+bool fourBytesOf(char32_t code, uchar *out);
+
 // The single byte 0x80.
 char16_t euroChar();
 

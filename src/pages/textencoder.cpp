@@ -22,17 +22,26 @@ const QList<quint16> &gbkPairs()
     return pairs;
 }
 
+// A character with no pair is looked for as GB18030 stores it, in four bytes, as the reader
+// reads those too.
 QByteArray encodeGbk(QStringView text)
 {
     QByteArray bytes;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            bytes.append(char(c.unicode()));
-        } else if (c.unicode() == Gbk::euroChar()) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text[++at]);
+        uchar four[4];
+        if (code < 0x80) {
+            bytes.append(char(code));
+        } else if (code == Gbk::euroChar()) {
             bytes.append(char(0x80));
-        } else if (const quint16 pair = gbkPairs()[c.unicode()]) {
+        } else if (const quint16 pair = code < 0x10000 ? gbkPairs()[qsizetype(code)] : 0) {
             bytes.append(char(pair >> 8));
             bytes.append(char(pair & 0xFF));
+        } else if (Gbk::fourBytesOf(code, four)) {
+            bytes.append(reinterpret_cast<const char *>(four), 4);
         } else {
             return {};
         }

@@ -120,6 +120,13 @@ private Q_SLOTS:
             << QByteArray("\x90\x30\x81\x30"
                           "ab")
             << u"ab"_s << qint64(0) << false << 100 << true << false << qint64(2) << 1;
+        // ® is 81 30 85 33 and 𠀀 is 95 32 82 36 in GB18030: no GBK pair holds them.
+        QTest::newRow("a character stored in four bytes")
+            << QByteArray("ab\x81\x30\x85\x33") << u"®"_s << qint64(0) << false << 100 << true
+            << false << qint64(2) << 1;
+        QTest::newRow("a character beyond the basic plane, in four bytes")
+            << QByteArray("\xD6\xD0\x95\x32\x82\x36") << u"中𠀀"_s << qint64(0) << false << 100
+            << true << false << qint64(0) << 1;
         QTest::newRow("UTF-8 text, Chinese query")
             << u"一二三中文"_s.toUtf8() << u"中文"_s << qint64(0) << false << 100 << true << false
             << qint64(3) << 1;
