@@ -77,7 +77,8 @@ private Q_SLOTS:
             QCOMPARE(run.load(), 1);
     }
 
-    // Part 0 fails only once part 1 has failed: the earlier index wins, not the earlier failure.
+    // The first part fails only once the second has failed: the earlier index wins, not the
+    // earlier failure.
     void lowestIndexWinsOverEarlierFailure()
     {
         if (std::thread::hardware_concurrency() < 2)
