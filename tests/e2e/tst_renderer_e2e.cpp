@@ -69,10 +69,10 @@ class TestRendererE2E final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void aPageTurnAfterTheRenderersWereKilledShowsThePage();
+    void theRenderersKilledUnderThePageAreReplacedAndTheReaderTurnsOn();
 };
 
-void TestRendererE2E::aPageTurnAfterTheRenderersWereKilledShowsThePage()
+void TestRendererE2E::theRenderersKilledUnderThePageAreReplacedAndTheReaderTurnsOn()
 {
     AppDirectory app;
     VirtualDisplay display;
@@ -90,9 +90,8 @@ void TestRendererE2E::aPageTurnAfterTheRenderersWereKilledShowsThePage()
     for (const qint64 pid : renderers)
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
 
-    // The views come back blank, each with a renderer of its own again.
-    QVERIFY2(QTest::qWaitFor([&] { return !showsPage(reader); }, ScreenTimeout),
-             "the killed page stayed on screen");
+    // Each view gets a renderer of its own again, and the reading view shows its page again by
+    // itself; how long it stays blank in between depends on the machine, so that is not watched.
     QVERIFY(QTest::qWaitFor(
         [&] {
             const QList<qint64> now = renderersOf(session);
@@ -101,6 +100,8 @@ void TestRendererE2E::aPageTurnAfterTheRenderersWereKilledShowsThePage()
             });
         },
         ScreenTimeout));
+    QVERIFY2(QTest::qWaitFor([&] { return showsPage(reader); }, ScreenTimeout),
+             "the page did not come back after its renderer died");
     QCOMPARE(app.config(QStringLiteral("Page")).value_or(QString()), QStringLiteral("1"));
 
     display.keys(reader.window(), {QStringLiteral("Right")});
