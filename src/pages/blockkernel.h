@@ -283,7 +283,8 @@ private:
 // What a block leaves to the next: a character it began, whose units it has counted already.
 struct Carry
 {
-    quint64 due = 0; // GBK: 1 for a lead waiting; UTF-8: the continuation bytes awaited
+    quint64 due = 0; // GBK: 1 for a lead waiting; UTF-8: the continuation bytes awaited;
+                     // UTF-16: 1 for a high surrogate waiting
     bool cr = false; // the block ended with CR
 };
 
@@ -305,6 +306,8 @@ template <TextEncoding Encoding> inline Pending pendingOf(const Carry &carry, co
             ++bytes;
         return {bytes, 1 + int(Utf8Lead4::byte(end[-bytes]))};
     }
+    if constexpr (isUtf16(Encoding))
+        return {2, 1};
     return {1, 1};
 }
 
@@ -384,15 +387,40 @@ template <bool Rare>
 }
 
 // A line end counts two units, one of which the block has counted already; CR LF counts two.
+// The masks hold a bit for each unit's first byte, Step bits apart.
+template <int Step>
+[[gnu::always_inline]] inline void countLineEnds(quint64 cr, quint64 lf, bool crBefore,
+                                                 BlockCount &count)
+{
+    const quint64 crlf = ((cr << Step) | quint64(crBefore)) & lf;
+    count.units +=
+        __builtin_popcountll(cr) + __builtin_popcountll(lf) - 2 * __builtin_popcountll(crlf);
+    count.carry.cr = (cr >> (64 - Step)) != 0;
+}
+
 [[gnu::always_inline]] inline void countLineEnds(const Block &block, bool crBefore,
                                                  BlockCount &count)
 {
-    const quint64 cr = block.mask<Cr>();
-    const quint64 lf = block.mask<Lf>();
-    const quint64 crlf = ((cr << 1) | quint64(crBefore)) & lf;
-    count.units +=
-        __builtin_popcountll(cr) + __builtin_popcountll(lf) - 2 * __builtin_popcountll(crlf);
-    count.carry.cr = (cr >> 63) != 0;
+    countLineEnds<1>(block.mask<Cr>(), block.mask<Lf>(), crBefore, count);
+}
+
+// Thirty-two units, each found by its low byte and a zero high byte: a NUL unit is left to
+// decodeBytes, and surrogates, paired or lone, count one unit each either way. A high
+// surrogate in the last unit waits for the next block.
+template <TextEncoding Encoding>
+[[gnu::always_inline]] inline bool countUtf16(const Block &block, const uchar *s,
+                                              BlockCount &count, bool crBefore)
+{
+    constexpr bool bigEndian = Encoding == TextEncoding::Utf16Be;
+    const quint64 zero = block.mask<Nul>();
+    const quint64 highZero = (bigEndian ? zero : zero >> 1) & kEvenBits;
+    const auto units = [&](quint64 low) { return (bigEndian ? low >> 1 : low) & highZero; };
+    if (units(zero) != 0)
+        return false;
+    count.units = int(kBlockBytes / 2);
+    countLineEnds<2>(units(block.mask<Cr>()), units(block.mask<Lf>()), crBefore, count);
+    count.carry.due = (s[kBlockBytes - (bigEndian ? 2 : 1)] & 0xFC) == 0xD8;
+    return true;
 }
 
 // A NUL, line ends and, for UTF-8, rare leads are seldom in a block: one test looks for all.
@@ -403,7 +431,9 @@ template <TextEncoding Encoding>
     const Block block(s);
     count = {int(kBlockBytes), Carry()};
     bool unusual = true;
-    if constexpr (Encoding == TextEncoding::Gbk) {
+    if constexpr (isUtf16(Encoding)) {
+        return countUtf16<Encoding>(block, s, count, before.cr);
+    } else if constexpr (Encoding == TextEncoding::Gbk) {
         unusual = block.any<GbkUnusual>();
         if (unusual && block.mask<Nul>() != 0)
             return false;
@@ -432,11 +462,14 @@ template <TextEncoding Encoding>
     return true;
 }
 
+template <TextEncoding Encoding>
 inline LineTail tailBefore(const uchar *s, qsizetype at, LineTail start)
 {
     if (at == 0)
         return start;
-    return s[at - 1] == '\r' ? LineTail::Cr : s[at - 1] == '\n' ? LineTail::Lf : LineTail::Other;
+    const qsizetype unit = unitBytes(Encoding);
+    const char16_t last = unit == 2 ? unitAt(s + at - 2, Encoding) : s[at - 1];
+    return last == '\r' ? LineTail::Cr : last == '\n' ? LineTail::Lf : LineTail::Other;
 }
 
 // Blocks follow one another at 64-byte steps; the points reported lie before a character
@@ -491,9 +524,9 @@ template <TextEncoding Encoding>
     const qsizetype consumed = at - atEnd.bytes;
     const BlockRun run{consumed,
                        lastBlock,
-                       {unitsAtLast - beforeLast.units, tailBefore(s, lastBlock, state.tail)},
+                       {unitsAtLast - beforeLast.units, tailBefore<Encoding>(s, lastBlock, state.tail)},
                        stop};
-    state = {units - atEnd.units, tailBefore(s, consumed, state.tail)};
+    state = {units - atEnd.units, tailBefore<Encoding>(s, consumed, state.tail)};
     return run;
 }
 
@@ -507,6 +540,10 @@ template <TextEncoding Encoding>
         return countRun<TextEncoding::Gbk>(s, size, state, threshold);
     case TextEncoding::Utf8:
         return countRun<TextEncoding::Utf8>(s, size, state, threshold);
+    case TextEncoding::Utf16Le:
+        return countRun<TextEncoding::Utf16Le>(s, size, state, threshold);
+    case TextEncoding::Utf16Be:
+        return countRun<TextEncoding::Utf16Be>(s, size, state, threshold);
     case TextEncoding::Undecided:
         break;
     }

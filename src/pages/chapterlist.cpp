@@ -48,7 +48,8 @@ class HeadingStarts final
 public:
     explicit HeadingStarts(TextEncoding encoding)
     {
-        m_fullWidthBlank = encodeText(QStringLiteral("\u3000"), encoding);
+        for (const QStringView blank : {u" ", u"\t", u"\u3000"})
+            m_blanks.append(encodeText(blank, encoding));
         m_starts.append(encodeText(QStringLiteral("第"), encoding));
         for (const QString &name : namedHeadings())
             m_starts.append(encodeText(name.left(1), encoding));
@@ -62,14 +63,14 @@ public:
     bool mayStart(const uchar *s, qsizetype size) const
     {
         qsizetype at = 0;
-        for (;;) {
-            if (at < size && (s[at] == ' ' || s[at] == '\t')) {
-                ++at;
-            } else if (startsWith(s + at, size - at, m_fullWidthBlank)) {
-                at += m_fullWidthBlank.size();
-            } else {
-                break;
-            }
+        for (bool blank = true; blank;) {
+            const auto found =
+                std::find_if(m_blanks.cbegin(), m_blanks.cend(), [&](const QByteArray &bytes) {
+                    return startsWith(s + at, size - at, bytes);
+                });
+            blank = found != m_blanks.cend();
+            if (blank)
+                at += found->size();
         }
         // Most lines begin with no heading's first byte: they are done with one look.
         if (at == size || !m_firstBytes[s[at]])
@@ -92,7 +93,7 @@ private:
         return true;
     }
 
-    QByteArray m_fullWidthBlank;
+    QList<QByteArray> m_blanks;
     QList<QByteArray> m_starts;
     std::array<bool, 256> m_firstBytes{};
 };
@@ -123,9 +124,9 @@ bool isHeading(QStringView line)
     return at < text.size() && QStringView(u"章回节卷集部篇").contains(text[at]);
 }
 
-QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
+QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage, TextEncoding encoding)
 {
-    TextBytes text(path);
+    TextBytes text(path, encoding);
     const HeadingStarts starts(text.encoding());
     QList<TextPiece> pieces = text.pieces();
     // Each piece on its own, offsets counted from its start, then put end to end.
@@ -133,11 +134,12 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
     QList<qint64> units(pieces.size());
     text.scan(pieces, 0, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
         const qsizetype pieceEnd = piece.end;
+        const qsizetype lineEndBytes = unitBytes(view.encoding());
         TextCursor cursor = pieceStart(piece);
         // A piece cut inside a line, one far too long to be a heading, begins with its rest.
-        qsizetype lineStart = piece.begin == 0 || piece.tail != LineTail::Other
+        qsizetype lineStart = index == 0 || piece.tail != LineTail::Other
                                   ? piece.begin
-                                  : findLineEnd(view, piece.begin, pieceEnd) + 1;
+                                  : findLineEnd(view, piece.begin, pieceEnd) + lineEndBytes;
         // Only the lines that may be headings are counted up to one by one.
         while (lineStart < pieceEnd) {
             const qsizetype lineEnd = findLineEnd(view, lineStart, pieceEnd);
@@ -154,7 +156,7 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
                     found[index].append({title.toString(), offset, 0});
                 }
             }
-            lineStart = lineEnd + 1;
+            lineStart = lineEnd + lineEndBytes;
         }
         advance(view, cursor, pieceEnd, kNoUnitLimit);
         units[index] = cursor.state.units;

@@ -23,20 +23,23 @@ struct PieceEnd
     LineTail tail; // what the piece's last byte leaves
 };
 
-// After the first line end byte in [from, end) of the file, read a window at a time.
-std::optional<PieceEnd> afterLineEnd(const OpenFile &file, qsizetype from, qsizetype end)
+// After the first line end in [from, end) of the file, read a window at a time.
+std::optional<PieceEnd> afterLineEnd(const OpenFile &file, qsizetype from, qsizetype end,
+                                     TextEncoding encoding)
 {
     QByteArray window(4096, Qt::Uninitialized);
     const uchar *bytes = reinterpret_cast<const uchar *>(window.constData());
+    const qsizetype unit = unitBytes(encoding);
     while (from < end) {
         const qint64 got = file.read(window.data(), qMin<qint64>(window.size(), end - from), from);
-        if (got == 0)
+        if (got < unit)
             break;
-        // Line ends are the same bytes in either code page.
-        const TextView view(bytes, from, from + got, TextEncoding::Gbk, false);
-        if (const qsizetype at = findLineEnd(view, from, from + got); at < from + got)
-            return PieceEnd{at + 1, *view.at(at) == '\r' ? LineTail::Cr : LineTail::Lf};
-        from += got;
+        const TextView view(bytes, from, from + got, encoding, false);
+        if (const qsizetype at = findLineEnd(view, from, from + got); at < from + got) {
+            const char16_t lineEnd = unit == 2 ? unitAt(view.at(at), encoding) : *view.at(at);
+            return PieceEnd{at + unit, lineEnd == '\r' ? LineTail::Cr : LineTail::Lf};
+        }
+        from += got / unit * unit;
     }
     return std::nullopt;
 }
@@ -44,38 +47,56 @@ std::optional<PieceEnd> afterLineEnd(const OpenFile &file, qsizetype from, qsize
 // Where a piece reaching to mark or beyond ends: after the first line end from mark - 1 on when
 // one comes within kPieceBytes, else after the cut there, in a line too long to wait for; none
 // when neither comes near.
-std::optional<PieceEnd> pieceEnd(const OpenFile &file, qsizetype mark, qsizetype size)
+std::optional<PieceEnd> pieceEnd(const OpenFile &file, qsizetype mark, qsizetype size,
+                                 TextEncoding encoding)
 {
-    const std::optional<FileCut> cut = findCut(file, mark - 1, size);
+    const std::optional<FileCut> cut = findCut(file, mark - 1, size, encoding);
+    const qsizetype unit = unitBytes(encoding);
     // A line end is a cut too, so none comes before the first one.
-    const qsizetype from = cut ? cut->offset : qMin(mark - 1 + kCutSearchBytes, size);
+    const qsizetype from = cut ? cut->offset : qMin(mark - 1 + kCutSearchBytes, size) / unit * unit;
     if (const std::optional<PieceEnd> end =
-            afterLineEnd(file, from, qMin(mark - 1 + kPieceBytes, size)))
+            afterLineEnd(file, from, qMin(mark - 1 + kPieceBytes, size), encoding))
         return end;
     if (cut)
-        return PieceEnd{qsizetype(cut->offset) + 1, cut->after};
+        return PieceEnd{qsizetype(cut->offset) + unit, cut->after};
     return std::nullopt;
+}
+
+// The first NUL of the text in bytes[0, size), a whole unit of UTF-16 at an even offset.
+qsizetype nulAt(const uchar *bytes, qsizetype size, TextEncoding encoding)
+{
+    if (!isUtf16(encoding)) {
+        const void *nul = size > 0 ? std::memchr(bytes, 0, size_t(size)) : nullptr;
+        return nul ? static_cast<const uchar *>(nul) - bytes : size;
+    }
+    for (qsizetype at = 0; at + 1 < size; at += 2) {
+        if (bytes[at] == 0 && bytes[at + 1] == 0)
+            return at;
+    }
+    return size;
 }
 
 } // namespace
 
-TextBytes::TextBytes(const QString &path)
+TextBytes::TextBytes(const QString &path, TextEncoding encoding)
 {
     if (!isRegularFile(path))
         return;
     m_file.emplace(path);
     m_size = qsizetype(m_file->size());
-    m_encoding = decideEncoding(*m_file, kReadChunkBytes, countBlocks);
+    const FileText text = decideEncoding(*m_file, kReadChunkBytes, countBlocks, encoding);
+    m_encoding = text.encoding;
+    m_start = qMin(qsizetype(text.start), m_size);
 }
 
 QList<TextPiece> TextBytes::pieces() const
 {
     QList<TextPiece> pieces;
-    qsizetype begin = 0;
+    qsizetype begin = m_start;
     LineTail tail = LineTail::Other;
     // A mark with no cut near it ends no piece: the piece runs on to the next.
-    for (qsizetype mark = kPieceBytes; mark < m_size; mark += kPieceBytes) {
-        if (const std::optional<PieceEnd> end = pieceEnd(*m_file, mark, m_size)) {
+    for (qsizetype mark = begin + kPieceBytes; mark < m_size; mark += kPieceBytes) {
+        if (const std::optional<PieceEnd> end = pieceEnd(*m_file, mark, m_size, m_encoding)) {
             pieces.append({begin, end->end, tail});
             begin = end->end;
             tail = end->tail;
@@ -120,8 +141,7 @@ TextView TextBytes::read(qsizetype begin, qsizetype end, QByteArray &buffer) con
     for (qint64 read = 1; got < end - begin && read > 0; got += read)
         read = m_file->read(buffer.data() + got, end - begin - got, begin + got);
     const uchar *bytes = reinterpret_cast<const uchar *>(buffer.constData());
-    const void *nul = got > 0 ? std::memchr(bytes, 0, size_t(got)) : nullptr;
-    const qsizetype length = nul ? static_cast<const uchar *>(nul) - bytes : got;
+    const qsizetype length = nulAt(bytes, got, m_encoding);
     return TextView(bytes, begin, begin + length, m_encoding,
-                    nul != nullptr || begin + got == m_size || got < end - begin);
+                    length < got || begin + got == m_size || got < end - begin);
 }

@@ -40,11 +40,39 @@ QByteArray encodeGbk(QStringView text)
     return bytes;
 }
 
+QByteArray encodeUtf16(QStringView text, TextEncoding encoding)
+{
+    QByteArray bytes;
+    bytes.reserve(2 * text.size());
+    const bool bigEndian = encoding == TextEncoding::Utf16Be;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+QByteArray encodeBytes(QStringView text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return text.toUtf8();
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be:
+        return encodeUtf16(text, encoding);
+    case TextEncoding::Gbk:
+    case TextEncoding::Undecided:
+        break;
+    }
+    return encodeGbk(text);
+}
+
 } // namespace
 
 QByteArray encodeText(QStringView text, TextEncoding encoding)
 {
-    QByteArray bytes = encoding == TextEncoding::Utf8 ? text.toUtf8() : encodeGbk(text);
+    QByteArray bytes = encodeBytes(text, encoding);
     // A character the code page lacks, a lone surrogate or a NUL has no bytes that read back.
     QString back;
     ScanState state;

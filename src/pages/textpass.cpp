@@ -3,9 +3,17 @@
 namespace {
 
 // Until the first byte of 0x80 or above, both code pages read alike; there the window of
-// bytes from it settles which one the text is in. Looks from reader.data() on.
+// bytes from it settles which one the text is in. Looks from reader.data() on; at the file's
+// start a byte-order mark settles it first, and is taken.
 TextEncoding decideAt(ChunkReader &reader)
 {
+    if (reader.position() == 0) {
+        const TextEncoding marked = markedEncoding(reader.data(), reader.size());
+        if (marked != TextEncoding::Undecided) {
+            reader.take(markLength(marked, reader.data(), reader.size()));
+            return marked;
+        }
+    }
     const uchar *s = reader.data();
     qsizetype first = 0;
     while (first < reader.size() && s[first] != 0 && s[first] < 0x80)
@@ -20,8 +28,15 @@ TextEncoding decideAt(ChunkReader &reader)
 
 } // namespace
 
-TextEncoding decideEncoding(const OpenFile &file, qsizetype chunkBytes, BlockCounter counter)
+FileText decideEncoding(const OpenFile &file, qsizetype chunkBytes, BlockCounter counter,
+                        TextEncoding chosen)
 {
+    uchar head[kLongestMark];
+    const qsizetype got = qsizetype(file.read(reinterpret_cast<char *>(head), kLongestMark, 0));
+    if (chosen == TextEncoding::Undecided)
+        chosen = markedEncoding(head, got);
+    if (chosen != TextEncoding::Undecided)
+        return {chosen, markLength(chosen, head, got)};
     ChunkReader reader(file, 0, kNever, chunkBytes);
     ScanState state;
     for (;;) {
@@ -30,12 +45,16 @@ TextEncoding decideEncoding(const OpenFile &file, qsizetype chunkBytes, BlockCou
             counter(TextEncoding::Undecided, reader.data(), reader.size(), state, kNever);
         reader.take(run.consumed);
         if (run.stop != BlockRun::Stop::Short || reader.atEnd())
-            return decideAt(reader);
+            return {decideAt(reader), 0};
     }
 }
 
 void TextPass::run(ChunkReader &reader)
 {
+    if (reader.position() == 0 && m_encoding != TextEncoding::Undecided) {
+        reader.fill(kStepBytes);
+        reader.take(markLength(m_encoding, reader.data(), reader.size()));
+    }
     for (;;) {
         if ((m_stopAtPageEnd && m_phase == Phase::Done) || (m_abandoned && m_abandoned()))
             return;
@@ -56,7 +75,7 @@ void TextPass::run(ChunkReader &reader)
         const ScanState before = m_state;
         const bool partEnd = reader.endsPart();
         const DecodeStop stop = decodeBytes(
-            m_encoding, reader.data(), reader.size() + (partEnd ? 1 : 0), reader.endsText(),
+            m_encoding, reader.data(), reader.size() + (partEnd ? kPartEndBytes : 0), reader.endsText(),
             m_state, partEnd ? reader.size() : kBlockBytes, kNever, [](qint64, char16_t) {});
         const bool captured = keepPageBytes(reader.data(), 0, stop.consumed, before);
         reader.take(stop.consumed);
@@ -83,7 +102,7 @@ QString TextPass::takePageText()
     ScanState state = m_pageState;
     const qsizetype size = m_pageBytes.size();
     if (!m_pageReachesEnd)
-        m_pageBytes.append(' ');
+        m_pageBytes.append(kPartEndBytes, ' ');
     decodeBytes(m_encoding, reinterpret_cast<const uchar *>(m_pageBytes.constData()),
                 m_pageBytes.size(), m_pageReachesEnd, state, size, end,
                 [&](qint64 at, char16_t unit) {

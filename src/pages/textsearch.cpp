@@ -152,9 +152,9 @@ private:
 } // namespace
 
 SearchHit findText(const QString &path, const QString &query, qint64 from,
-                   SearchDirection direction, qint32 wordsPerPage)
+                   SearchDirection direction, qint32 wordsPerPage, TextEncoding encoding)
 {
-    TextBytes text(path);
+    TextBytes text(path, encoding);
     const Matcher matcher(text.encoding(), query);
     QList<TextPiece> pieces = text.pieces();
     const bool forward = direction == SearchDirection::Forward;

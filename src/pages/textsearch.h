@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/textdecoder.h"
+
 #include <QString>
 
 enum class SearchDirection : quint8
@@ -19,9 +21,11 @@ struct SearchHit
 };
 
 // Searches the decoded text of the file for query, ASCII letters matching in either case,
-// wrapping at the end. Throws AppError when the file cannot be read.
+// wrapping at the end, in the code page given or the one the engine picks. Throws AppError
+// when the file cannot be read.
 SearchHit findText(const QString &path, const QString &query, qint64 from,
-                   SearchDirection direction, qint32 wordsPerPage);
+                   SearchDirection direction, qint32 wordsPerPage,
+                   TextEncoding encoding = TextEncoding::Undecided);
 
 // The length of the text a pre block shows for the start of a page: the HTML parser reads
 // CR LF and a lone CR as one line break and drops a line break right after the opening tag.

@@ -127,6 +127,44 @@ QString decodedGbk(const QByteArray &bytes)
     return text;
 }
 
+// Units until the first NUL unit, lone surrogates and an odd last byte as U+FFFD, line ends
+// normalised in units.
+QString decodedUtf16(const QByteArray &bytes, bool bigEndian)
+{
+    QString units;
+    bool oddByte = bytes.size() % 2 == 1;
+    for (qsizetype index = 0; index + 1 < bytes.size(); index += 2) {
+        const uchar first = uchar(bytes[index]);
+        const uchar second = uchar(bytes[index + 1]);
+        const char16_t unit = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+        if (unit == 0) {
+            oddByte = false;
+            break;
+        }
+        units += QChar(unit);
+    }
+    QString text;
+    for (qsizetype index = 0; index < units.size(); ++index) {
+        const QChar unit = units[index];
+        if (unit == u'\r' || unit == u'\n') {
+            text += u"\r\n";
+            if (unit == u'\r' && index + 1 < units.size() && units[index + 1] == u'\n')
+                ++index;
+        } else if (unit.isHighSurrogate() && index + 1 < units.size() &&
+                   units[index + 1].isLowSurrogate()) {
+            text += unit;
+            text += units[++index];
+        } else {
+            text += unit.isSurrogate() ? QChar(0xFFFD) : unit;
+        }
+    }
+    if (oddByte)
+        text += QChar(0xFFFD);
+    if (!text.isEmpty() && !text.endsWith(u"\r\n"))
+        text += u"\r\n";
+    return text;
+}
+
 } // namespace
 
 QString glibcGb18030(const QByteArray &sequence)
@@ -193,6 +231,10 @@ bool referenceReadsUtf8(const QByteArray &file)
 
 QString referenceText(const QByteArray &file)
 {
+    if (file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF"))
+        return decodedUtf16(file.sliced(2), file.startsWith("\xFE"));
+    if (file.startsWith("\xEF\xBB\xBF"))
+        return decodedUtf8(normalised(textBeforeNul(file.sliced(3))));
     const QByteArray bytes = normalised(textBeforeNul(file));
     return referenceReadsUtf8(file) ? decodedUtf8(bytes) : decodedGbk(bytes);
 }

@@ -5,7 +5,8 @@
 
 // The plain definition of a page, for comparison with the one-pass engine: the whole file
 // normalised, decided and decoded in one simple loop, then cut. Pairs and 0x80 read as code
-// page 936, four-byte sequences as glibc's GB18030 converter reads them.
+// page 936, four-byte sequences as glibc's GB18030 converter reads them. A byte-order mark
+// settles UTF-8 or UTF-16 and is no part of the text.
 
 // The normalised, decoded text of a file's bytes.
 QString referenceText(const QByteArray &file);

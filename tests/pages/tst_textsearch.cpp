@@ -199,17 +199,34 @@ private Q_SLOTS:
         const QString alphabet = u"中文諙字aAbB \u3000"_s;
         const QList<QByteArray> noise = {
             "\r\n", "\n", "\r", "\x81", "\xD6", "\xE4\xB8", "\x81\x30\x81\x30", "\x90\x30\x81\x30"};
+        // UTF-16 after its mark, with lone surrogates and a character beyond the BMP.
+        const QList<QByteArray> utf16Noise = {
+            QByteArray("\r\0", 2),         QByteArray("\n\0", 2),
+            QByteArray("\x3D\xD8", 2),     QByteArray("\x00\xDE", 2),
+            QByteArray("\x3D\xD8\x00\xDE", 4), QByteArray("\x0A\x4E", 2)};
         QRandomGenerator random(11);
-        for (int round = 0; round < 400; ++round) {
-            QStringEncoder encoder(round % 2 ? "UTF-8" : "GBK");
-            QByteArray bytes;
+        for (int round = 0; round < 600; ++round) {
+            const bool utf16 = round >= 400;
+            const bool bigEndian = utf16 && round % 2 == 1;
+            QStringEncoder encoder(utf16 ? (bigEndian ? "UTF-16BE" : "UTF-16LE")
+                                   : round % 2 ? "UTF-8"
+                                               : "GBK");
+            QByteArray bytes = utf16 ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
             const int pieces = int(random.bounded(1, 60));
             for (int piece = 0; piece < pieces; ++piece) {
-                if (random.bounded(6) == 0)
-                    bytes += noise[random.bounded(int(noise.size()))];
-                else
+                if (random.bounded(6) == 0) {
+                    if (!utf16) {
+                        bytes += noise[random.bounded(int(noise.size()))];
+                        continue;
+                    }
+                    QByteArray unit = utf16Noise[random.bounded(int(utf16Noise.size()))];
+                    for (qsizetype at = 0; bigEndian && at < unit.size(); at += 2)
+                        std::swap(unit[at], unit[at + 1]);
+                    bytes += unit;
+                } else {
                     bytes +=
                         encoder.encode(QString(alphabet[random.bounded(int(alphabet.size()))]));
+                }
             }
             const QString plain = referenceText(bytes);
             QString query;
@@ -240,21 +257,35 @@ private Q_SLOTS:
     void agreesAcrossPiecesOfALargeText_data()
     {
         QTest::addColumn<QList<QByteArray>>("ends");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        const QList<QByteArray> gbkLines = {"\xD6\xD0\xCE\xC4needle", "\xD0\xCE ab", "x\xD6",
+                                            "Needle\xD6\xD0"};
         QTest::newRow("lines cut at their ends")
-            << QList<QByteArray>{QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")};
+            << QList<QByteArray>{QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}
+            << gbkLines;
         // Pieces are then cut after a blank, inside a line: matches run across the cut.
-        QTest::newRow("lines longer than a piece") << QList<QByteArray>{QByteArray(" ")};
+        QTest::newRow("lines longer than a piece") << QList<QByteArray>{QByteArray(" ")}
+                                                   << gbkLines;
+        // The mark comes first; pieces end after line ends or at a unit that is no surrogate.
+        QStringEncoder utf16("UTF-16LE");
+        const QList<QByteArray> utf16Lines = {
+            "\xFF\xFE" + utf16.encode(u"中文needle"_s), utf16.encode(u"形 ab"_s),
+            utf16.encode(u"x\U00020000"_s) + "\x3D\xD8", utf16.encode(u"Needle中"_s)};
+        QTest::newRow("UTF-16: lines cut at their ends")
+            << QList<QByteArray>{utf16.encode(u"\r\n"_s), utf16.encode(u"\n"_s)} << utf16Lines;
+        QTest::newRow("UTF-16: lines longer than a piece")
+            << QList<QByteArray>{utf16.encode(u"\U00020001"_s)} << utf16Lines;
     }
 
     void agreesAcrossPiecesOfALargeText()
     {
         QFETCH(QList<QByteArray>, ends);
+        QFETCH(QList<QByteArray>, lines);
         QRandomGenerator random(5);
-        const QList<QByteArray> lines = {"\xD6\xD0\xCE\xC4needle", "\xD0\xCE ab", "x\xD6",
-                                         "Needle\xD6\xD0"};
-        QByteArray bytes;
+        // The first line opens the text: a mark in it stands at the start alone.
+        QByteArray bytes = lines.front();
         while (bytes.size() < 3 << 20) {
-            bytes += lines[random.bounded(int(lines.size()))];
+            bytes += lines[random.bounded(1, int(lines.size()))];
             bytes += ends[random.bounded(int(ends.size()))];
         }
         const QString path = fileWith(bytes);
