@@ -185,6 +185,8 @@ using GbkTrail = Except<Range<0x40, 0xFE>, Is<0x7F>>;
 using GbkDigit = Range<0x30, 0x39>;
 // What the usual block of GBK text holds none of: with them gone, every high byte is a lead.
 using GbkUnusual = Either<Nul, Either<Is<0x80>, Is<0xFF>>>;
+using Big5AsciiTrail = Range<0x40, 0x7E>;
+using Big5Unusual = Either<Nul, Either<Range<0x80, 0xA0>, Is<0xFF>>>;
 using Utf8Continuation = Range<0x80, 0xBF>;
 using Utf8Lead4 = Range<0xF0, 0xFF>;
 // Leads whose sequences the plain structure check does not settle, and those of four bytes.
@@ -333,18 +335,20 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 }
 
 // Leads in a run pair off from its start, so they stand at the run's own parity; a lead before
-// a byte that is no lead (or waiting from the last block) takes that byte if it is a trail.
-// A lead before a digit may begin a four-byte sequence: such a block is left to decodeBytes.
-[[gnu::always_inline]] inline bool countGbk(const Block &block, quint64 lead, quint64 waiting,
-                                            BlockCount &count)
+// a byte that is no lead (or waiting from the last block) takes that byte if it is a Trail.
+// In GBK a lead before a digit may begin a four-byte sequence: such a block is left to
+// decodeBytes. Big5 shares the rule where every byte of the lead range is a trail too.
+template <typename Trail, bool FourBytes>
+[[gnu::always_inline]] inline bool countPairs(const Block &block, quint64 lead, quint64 waiting,
+                                              BlockCount &count)
 {
     const quint64 leads = pairedLeads(lead & ~waiting);
     const quint64 afterLeads = (leads << 1) | waiting;
     int trails = __builtin_popcountll(afterLeads & lead);
     if (const quint64 outside = afterLeads & ~lead; outside != 0) {
-        if ((outside & block.mask<GbkDigit>()) != 0)
+        if (FourBytes && (outside & block.mask<GbkDigit>()) != 0)
             return false;
-        trails += __builtin_popcountll(outside & block.mask<GbkTrail>());
+        trails += __builtin_popcountll(outside & block.mask<Trail>());
     }
     count.units -= trails;
     count.carry.due = leads >> 63;
@@ -438,9 +442,17 @@ template <TextEncoding Encoding>
         if (unusual && block.mask<Nul>() != 0)
             return false;
         const quint64 lead = unusual ? block.mask<GbkLead>() : block.mask<High>();
-        if (!countGbk(block, lead, before.due, count))
+        if (!countPairs<GbkTrail, true>(block, lead, before.due, count))
             return false;
         // Counted in every block: a test for them would guess wrong on text too often.
+        countLineEnds(block, before.cr, count);
+        return true;
+    } else if constexpr (Encoding == TextEncoding::Big5) {
+        // Bytes 80 to A0 begin a pair in no common text and end none: with them gone, every
+        // high byte is a lead and a trail.
+        if (block.any<Big5Unusual>())
+            return false;
+        countPairs<Big5AsciiTrail, false>(block, block.mask<High>(), before.due, count);
         countLineEnds(block, before.cr, count);
         return true;
     } else if constexpr (Encoding == TextEncoding::Utf8) {
@@ -544,6 +556,8 @@ template <TextEncoding Encoding>
         return countRun<TextEncoding::Utf16Le>(s, size, state, threshold);
     case TextEncoding::Utf16Be:
         return countRun<TextEncoding::Utf16Be>(s, size, state, threshold);
+    case TextEncoding::Big5:
+        return countRun<TextEncoding::Big5>(s, size, state, threshold);
     case TextEncoding::Undecided:
         break;
     }

@@ -90,4 +90,26 @@ char32_t fourByteChar(const uchar *s)
     return index - run->index < run->count ? run->code + (index - run->index) : kNoChar;
 }
 
+QByteArray fourBytesOf(QStringView text)
+{
+    if (text.isEmpty())
+        return {};
+    const bool pair = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate();
+    const char32_t code = pair ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode();
+    char32_t index = kNoChar;
+    if (code >= 0x10000) {
+        index = kFirstPlaneIndex + (code - 0x10000);
+    } else {
+        for (const Run &run : kRuns) {
+            if (code >= run.code && code - run.code < run.count)
+                index = run.index + (code - run.code);
+        }
+    }
+    if (index == kNoChar || QChar::isSurrogate(code))
+        return {};
+    const char bytes[] = {char(0x81 + index / 12600), char(0x30 + index / 1260 % 10),
+                          char(0x81 + index / 10 % 126), char(0x30 + index % 10)};
+    return QByteArray(bytes, 4);
+}
+
 } // namespace Gbk

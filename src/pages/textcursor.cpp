@@ -77,10 +77,11 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
     const qsizetype base = text.begin();
     const uchar *s = text.at(base);
     const qsizetype size = text.end() - base;
-    // The inline readings are those of GBK and UTF-8; UTF-16 takes the engine's throughout.
+    // The inline readings are those of ASCII, GBK pairs and UTF-8; UTF-16 takes the engine's
+    // throughout.
     const bool gbk = text.encoding() == TextEncoding::Gbk;
     const bool utf8 = text.encoding() == TextEncoding::Utf8;
-    const bool bytewise = gbk || utf8;
+    const bool bytewise = !isUtf16(text.encoding());
     byteLimit = qMin(byteLimit - base, size);
     qsizetype pos = cursor.pos - base;
     ScanState &state = cursor.state;
@@ -93,7 +94,7 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
     };
     while (pos < byteLimit && state.units < unitLimit) {
 #if defined(__SSE2__)
-        if (bytewise && pos + 16 <= byteLimit && state.units + 8 <= unitLimit) {
+        if ((gbk || utf8) && pos + 16 <= byteLimit && state.units + 8 <= unitLimit) {
             if (gbk ? isEightGbkPairs(s + pos) : isFiveUtf8Triples(s + pos)) {
                 gbk ? take(16, 8) : take(15, 5);
                 continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/big5table.h"
 #include "pages/gbktable.h"
 
 #include <QtGlobal>
@@ -15,7 +16,8 @@ enum class TextEncoding : quint8
     Gbk, // code page 936 with the four-byte sequences of GB18030
     Utf8,
     Utf16Le,
-    Utf16Be
+    Utf16Be,
+    Big5
 };
 
 constexpr bool isUtf16(TextEncoding encoding)
@@ -105,6 +107,18 @@ inline DecodedChar decodeGbkChar(const uchar *s, qsizetype available, bool textE
     return {2, Gbk::pairChar(s[0], s[1]), true};
 }
 
+// s[0] is 0x80 or above. A lead followed by a trail is one pair; any other byte stands alone.
+inline DecodedChar decodeBig5Char(const uchar *s, qsizetype available, bool textEnd)
+{
+    if (!Big5::isLead(s[0]))
+        return {1, kReplacement, false};
+    if (available < 2)
+        return {textEnd ? 1 : 0, kReplacement, false};
+    if (!Big5::isTrail(s[1]))
+        return {1, kReplacement, false};
+    return {2, Big5::pairChar(s[0], s[1]), true};
+}
+
 // s[0] is 0x80 or above. A whole, shortest-form sequence of a scalar value, or U+FFFD for the
 // first byte alone.
 inline DecodedChar decodeUtf8Char(const uchar *s, qsizetype available, bool textEnd)
@@ -167,8 +181,14 @@ inline DecodedChar decodeChar(TextEncoding encoding, const uchar *s, qsizetype a
         return decodeUtf16Char(encoding, s, available, textEnd);
     if (s[0] < 0x80)
         return {1, s[0], true};
-    return encoding == TextEncoding::Utf8 ? decodeUtf8Char(s, available, textEnd)
-                                          : decodeGbkChar(s, available, textEnd);
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return decodeUtf8Char(s, available, textEnd);
+    case TextEncoding::Big5:
+        return decodeBig5Char(s, available, textEnd);
+    default:
+        return decodeGbkChar(s, available, textEnd);
+    }
 }
 
 struct DecodeStop

@@ -5,34 +5,52 @@
 
 namespace {
 
-// Each character's pair, the inverse of the decoder's table, built once.
+// Each character's pair in a double-byte code page, the inverse of the decoder's table: the
+// lowest pair of a character that two pairs read wins, and U+FFFD has none.
+QList<quint16> invertedPairs(char16_t (*pairChar)(uchar, uchar), bool (*isTrail)(uchar))
+{
+    QList<quint16> table(0x10000, 0);
+    for (int lead = 0xFE; lead >= 0x81; --lead) {
+        for (int trail = 0xFE; trail >= 0x40; --trail) {
+            if (isTrail(uchar(trail)))
+                table[pairChar(uchar(lead), uchar(trail))] = quint16(lead << 8 | trail);
+        }
+    }
+    table[kReplacement] = 0;
+    return table;
+}
+
 const QList<quint16> &gbkPairs()
 {
-    static const QList<quint16> pairs = [] {
-        QList<quint16> table(0x10000, 0);
-        for (int lead = 0xFE; lead >= 0x81; --lead) {
-            for (int trail = 0xFE; trail >= 0x40; --trail) {
-                if (Gbk::isTrail(uchar(trail)))
-                    table[Gbk::pairChar(uchar(lead), uchar(trail))] = quint16(lead << 8 | trail);
-            }
-        }
-        table[kReplacement] = 0;
-        return table;
-    }();
+    static const QList<quint16> pairs = invertedPairs(Gbk::pairChar, Gbk::isTrail);
     return pairs;
 }
 
-QByteArray encodeGbk(QStringView text)
+const QList<quint16> &big5Pairs()
+{
+    static const QList<quint16> pairs = invertedPairs(Big5::pairChar, Big5::isTrail);
+    return pairs;
+}
+
+// ASCII as itself, other characters as pairs; in GBK also 0x80 and, for what no pair holds,
+// the four-byte sequences of GB18030, those beyond the BMP included.
+QByteArray encodePairs(QStringView text, const QList<quint16> &pairs, bool gbk)
 {
     QByteArray bytes;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            bytes.append(char(c.unicode()));
-        } else if (c.unicode() == Gbk::euroChar()) {
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char16_t unit = text[index].unicode();
+        if (unit < 0x80) {
+            bytes.append(char(unit));
+        } else if (gbk && unit == Gbk::euroChar()) {
             bytes.append(char(0x80));
-        } else if (const quint16 pair = gbkPairs()[c.unicode()]) {
+        } else if (const quint16 pair = pairs[unit]) {
             bytes.append(char(pair >> 8));
             bytes.append(char(pair & 0xFF));
+        } else if (const QByteArray four =
+                       gbk ? Gbk::fourBytesOf(QStringView(text).sliced(index)) : QByteArray();
+                   !four.isEmpty()) {
+            bytes.append(four);
+            index += QChar::isHighSurrogate(unit) ? 1 : 0; // only a whole pair has a sequence
         } else {
             return {};
         }
@@ -61,11 +79,13 @@ QByteArray encodeBytes(QStringView text, TextEncoding encoding)
     case TextEncoding::Utf16Le:
     case TextEncoding::Utf16Be:
         return encodeUtf16(text, encoding);
+    case TextEncoding::Big5:
+        return encodePairs(text, big5Pairs(), false);
     case TextEncoding::Gbk:
     case TextEncoding::Undecided:
         break;
     }
-    return encodeGbk(text);
+    return encodePairs(text, gbkPairs(), true);
 }
 
 } // namespace

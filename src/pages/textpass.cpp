@@ -1,9 +1,12 @@
 #include "pages/textpass.h"
 
+#include "pages/big5detector.h"
+
 namespace {
 
-// Until the first byte of 0x80 or above, both code pages read alike; there the window of
-// bytes from it settles which one the text is in. Looks from reader.data() on; at the file's
+// Until the first byte of 0x80 or above, the code pages read alike; there the window of
+// bytes from it settles which one the text is in: UTF-8 when it is valid UTF-8, else GBK
+// unless the detector is sure of Big5. Looks from reader.data() on; at the file's
 // start a byte-order mark settles it first, and is taken.
 TextEncoding decideAt(ChunkReader &reader)
 {
@@ -22,8 +25,9 @@ TextEncoding decideAt(ChunkReader &reader)
         return TextEncoding::Gbk;
     reader.fill(first + kUtf8Window);
     const qsizetype window = qMin(kUtf8Window, reader.size() - first);
-    return isUtf8Window(reader.data() + first, window, window == kUtf8Window) ? TextEncoding::Utf8
-                                                                              : TextEncoding::Gbk;
+    if (isUtf8Window(reader.data() + first, window, window == kUtf8Window))
+        return TextEncoding::Utf8;
+    return detectsBig5(reader.data() + first, window) ? TextEncoding::Big5 : TextEncoding::Gbk;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "referencetext.h"
 
+#include "pages/big5detector.h"
+
 #include <QHash>
 #include <QStringDecoder>
 #include <iconv.h>
@@ -200,16 +202,72 @@ QString qtGbk(const QByteArray &bytes)
     return *found;
 }
 
-bool referenceReadsUtf8(const QByteArray &file)
+namespace {
+
+constexpr qsizetype kWindowSize = 64 * 1024;
+
+// The bytes from the first one of 0x80 or above that settle the code page.
+QByteArray decisionWindow(const QByteArray &file)
 {
     const QByteArray text = textBeforeNul(file);
     qsizetype first = 0;
     while (first < text.size() && uchar(text[first]) < 0x80)
         ++first;
-    if (first == text.size())
+    return text.mid(first, kWindowSize);
+}
+
+bool isBig5Trail(uchar byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xFE);
+}
+
+QString decodedBig5(const QByteArray &bytes)
+{
+    QString text;
+    for (qsizetype index = 0; index < bytes.size();) {
+        const uchar byte = uchar(bytes[index]);
+        if (byte < 0x80) {
+            text += QChar(byte);
+            ++index;
+        } else if (isLead(byte) && index + 1 < bytes.size() && isBig5Trail(uchar(bytes[index + 1]))) {
+            const QString pair = qtBig5(bytes.mid(index, 2));
+            text += pair.size() == 1 && pair.front().unicode() >= 0x80 ? pair
+                                                                      : QString(QChar(0xFFFD));
+            index += 2;
+        } else {
+            text += QChar(0xFFFD);
+            ++index;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+QString qtBig5(const QByteArray &bytes)
+{
+    static QHash<QByteArray, QString> known;
+    auto found = known.constFind(bytes);
+    if (found == known.constEnd()) {
+        QStringDecoder decoder("Big5");
+        found = known.insert(bytes, decoder.decode(bytes));
+    }
+    return *found;
+}
+
+bool referenceReadsBig5(const QByteArray &file)
+{
+    const QByteArray window = decisionWindow(file);
+    return !window.isEmpty() && !referenceReadsUtf8(file) &&
+           detectsBig5(reinterpret_cast<const uchar *>(window.constData()), window.size());
+}
+
+bool referenceReadsUtf8(const QByteArray &file)
+{
+    const QByteArray window = decisionWindow(file);
+    if (window.isEmpty())
         return false;
-    const qsizetype windowSize = 64 * 1024;
-    const QByteArray window = text.mid(first, windowSize);
+    const qsizetype windowSize = kWindowSize;
     for (qsizetype index = 0; index < window.size();) {
         const uchar byte = uchar(window[index]);
         const int length = utf8Length(byte);
@@ -236,7 +294,9 @@ QString referenceText(const QByteArray &file)
     if (file.startsWith("\xEF\xBB\xBF"))
         return decodedUtf8(normalised(textBeforeNul(file.sliced(3))));
     const QByteArray bytes = normalised(textBeforeNul(file));
-    return referenceReadsUtf8(file) ? decodedUtf8(bytes) : decodedGbk(bytes);
+    if (referenceReadsUtf8(file))
+        return decodedUtf8(bytes);
+    return referenceReadsBig5(file) ? decodedBig5(bytes) : decodedGbk(bytes);
 }
 
 ReferencePage referencePage(const QString &text, qint32 page, qint32 wordsPerPage)

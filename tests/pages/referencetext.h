@@ -14,6 +14,9 @@ QString referenceText(const QByteArray &file);
 // Whether the file's bytes read as UTF-8.
 bool referenceReadsUtf8(const QByteArray &file);
 
+// Whether the file's bytes, no UTF-8, read as Big5: the detector's word on the window.
+bool referenceReadsBig5(const QByteArray &file);
+
 struct ReferencePage
 {
     qint64 length;
@@ -29,3 +32,6 @@ QString glibcGb18030(const QByteArray &sequence);
 
 // What Qt's own GBK decoder makes of one lead and trail pair, or of one byte.
 QString qtGbk(const QByteArray &bytes);
+
+// What Qt's own Big5 decoder makes of one lead and trail pair.
+QString qtBig5(const QByteArray &bytes);

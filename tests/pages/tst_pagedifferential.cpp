@@ -3,10 +3,13 @@
 #include "testfiles.h"
 
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <numeric>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -499,6 +502,29 @@ private Q_SLOTS:
         }
         compareWithReference(file, {kReadChunkBytes, 4099, 3}, {4093, 97, 1, 0}, {1, 2, 3, 700},
                              QTest::currentDataTag(), {awkwardEdges(file, 5, 4)});
+    }
+
+    // Big5 that the detector knows for such, with oddities that stand at every place in a
+    // block: lone leads, bytes that begin no pair, line ends, ASCII trails, leads of 81 to A0.
+    void big5Texts()
+    {
+        QStringEncoder encoder("Big5");
+        const QByteArray poem = encoder.encode(
+            u"床前明月光，疑是地上霜。舉頭望明月，低頭思故鄉。白日依山盡，黃河入海流。"
+            u"欲窮千里目，更上一層樓。春眠不覺曉，處處聞啼鳥。夜來風雨聲，花落知多少。\r\n"_s);
+        const QList<QByteArray> oddities = {"\xA4",     "\x80",     "\xFF",     "\r",
+                                            "\n",       "\xA4\x40", "\xA4\x7E", "\x85\xA4",
+                                            "\xA4\x85", "a",        "\xA4\n",   "\xC6\xA1"};
+        TextMaker maker(17);
+        QByteArray file = poem.repeated(40);
+        while (file.size() < 150000) {
+            file += poem.left(2 * maker.between(0, 70));
+            file += oddities[maker.below(int(oddities.size()))];
+        }
+        QVERIFY(referenceReadsBig5(file));
+        compareWithReference(file, {kReadChunkBytes, 4099, 61}, {4093, 97, 1, 0},
+                             {1, 2, 3, 20, 700}, QTest::currentTestFunction(),
+                             {awkwardEdges(file, 5, 6), awkwardEdges(file, 9, 2)});
     }
 
     // The first NUL ends the text wherever it stands against a block's edge.
