@@ -28,6 +28,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+struct BookReading;
 struct FilterMessage;
 struct RecentBook;
 
@@ -91,12 +92,19 @@ public:
     void fillRecentMenu();
     void openRecentBook(const RecentBook &book);
 
+    // How the current book is read, as chosen in the context menu; a choice is kept and the
+    // page shown again in that reading.
+    BookReading currentReading() const;
+    void chooseReading(QString BookReading::*field, const QString &name);
+
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
     BrowserView *wb() const { return m_wb; }
     BrowserView *ad() const { return m_ad; }
     QMenu *popupMenu() const { return m_popupMenu1; }
     QMenu *recentMenu() const { return m_recentMenu; }
+    QMenu *encodingMenu() const { return m_encodingMenu; }
+    QMenu *conversionMenu() const { return m_conversionMenu; }
     QFileDialog *openDialog() const { return m_openDialog1; }
     GotoDialog *gotoDialog() const { return m_gotoDialog; }
     ChapterDialog *chapterDialog() const { return m_chapterDialog; }
@@ -119,6 +127,8 @@ private:
     QWidget *buildBottomBar();
     void buildPopupMenu();
     void buildRecentMenu();
+    void buildReadingMenus();
+    BookReading readingOf(const QString &file) const;
     void connectHandlers();
     void buildFindDialogs();
     // Runs a command from the event loop, its errors in the error box.
@@ -162,6 +172,8 @@ private:
     BrowserView *m_wb = nullptr;
     QMenu *m_popupMenu1 = nullptr;
     QMenu *m_recentMenu = nullptr;
+    QMenu *m_encodingMenu = nullptr;
+    QMenu *m_conversionMenu = nullptr;
     QFileDialog *m_openDialog1 = nullptr;
     QTimer *m_timer1 = nullptr;
     PromoStrip *m_strip = nullptr;

@@ -1,9 +1,11 @@
+#include "app/bookreading.h"
 #include "app/chapterdialog.h"
 #include "app/finddialog.h"
 #include "app/form1.h"
 #include "app/gotodialog.h"
 #include "pages/chapterlist.h"
 #include "pages/pageengine.h"
+#include "settings/bookreadings.h"
 #include "widgets/browserview.h"
 #include "widgets/errorbox.h"
 
@@ -60,7 +62,11 @@ void Form1::showChapters()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    const QList<Chapter> chapters = listChapters(m_state.CurrentFile, m_state.WordsPerPage);
+    const BookReading reading = currentReading();
+    QList<Chapter> chapters =
+        listChapters(m_state.CurrentFile, m_state.WordsPerPage, encodingOf(reading));
+    for (Chapter &chapter : chapters)
+        chapter.title = convertScript(chapter.title, conversionOf(reading));
     const qint64 firstUnit = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
     if (const qint32 page = m_chapterDialog->ask(chapters, chapterAt(chapters, firstUnit)))
         showAt(m_state.CurrentFile, page);
@@ -96,8 +102,12 @@ void Form1::findMatch(SearchDirection direction)
     qint64 from = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
     if (goingOn)
         from = direction == SearchDirection::Forward ? last.start + last.length : last.start;
+    // The text is searched as the file holds it: the query as the reader sees the page is
+    // converted back.
+    const BookReading reading = currentReading();
     const SearchHit hit =
-        findText(m_state.CurrentFile, query, from, direction, m_state.WordsPerPage);
+        findText(m_state.CurrentFile, convertScript(query, inverseOf(conversionOf(reading))), from,
+                 direction, m_state.WordsPerPage, encodingOf(reading));
     m_lastMatch = {};
     if (!hit.found) {
         m_findDialog->setStatus(QStringLiteral("找不到“%1”").arg(m_findDialog->elidedQuery()));

@@ -65,7 +65,8 @@ private Q_SLOTS:
                                         u"关于Kavrin(&A)"_s, u"-"_s, u"退出系统(&Q)"_s, u"-"_s,
                                         u"跳转到页(&G)...\tCtrl+G"_s, u"章节目录(&T)...\tCtrl+T"_s,
                                         u"查找(&F)...\tCtrl+F"_s, u"查找下一个(&N)\tF3"_s,
-                                        u"查找上一个(&P)\tShift+F3"_s, u"-"_s, u"最近阅读"_s}));
+                                        u"查找上一个(&P)\tShift+F3"_s, u"编码"_s, u"简繁转换"_s,
+                                        u"-"_s, u"最近阅读"_s}));
         for (const QAction *action : window().popupMenu()->actions())
             QVERIFY(action->shortcut().isEmpty());
     }

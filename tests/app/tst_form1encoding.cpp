@@ -1,0 +1,111 @@
+#include "app/finddialog.h"
+#include "readerfixture.h"
+#include "settings/bookreadings.h"
+#include "support/testmain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStringEncoder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAction *entry(QMenu *menu, const QString &caption)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+// The caption of the entry a submenu checks when it opens.
+QString checkedEntry(QMenu *menu)
+{
+    Q_EMIT menu->aboutToShow();
+    for (const QAction *action : menu->actions()) {
+        if (action->isChecked())
+            return action->text();
+    }
+    return {};
+}
+
+} // namespace
+
+// The code page and the script chosen for a book in the context menu.
+class TestForm1Encoding final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_reader.emplace();
+        QVERIFY(m_reader->writeFile(u"About.txt"_s, "about"));
+    }
+    void cleanup() { m_reader.reset(); }
+
+    // UTF-16 without a mark reads as GBK by the rule, up to its first zero byte; chosen by
+    // hand it reads as what it is, in paging too, and after a restart.
+    void theChoiceSurvivesARestart()
+    {
+        const QString text = u"第一章 开端\r\n中文的书ab"_s;
+        QVERIFY(m_reader->writeFile(u"book.txt"_s, QStringEncoder("UTF-16LE").encode(text)));
+        QVERIFY(m_reader->writeConfig(
+            {u"Words=6000"_s, u"File="_s + m_reader->path(u"book.txt"_s), u"Page=1"_s}));
+        Form1 &window = m_reader->start();
+        QCOMPARE(checkedEntry(window.encodingMenu()), u"自动"_s);
+        QAction *utf16 = entry(window.encodingMenu(), u"UTF-16LE"_s);
+        QVERIFY(utf16);
+        utf16->trigger();
+        QCOMPARE(m_reader->waitForPage(ReaderFixture::shownForm(text + u"\r\n"_s)),
+                 ReaderFixture::shownForm(text + u"\r\n"_s));
+        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(checkedEntry(window.encodingMenu()), u"UTF-16LE"_s);
+        QCOMPARE(m_reader->readFile(u"Config.ini"_s).contains("[Encodings]"), true);
+
+        Form1 &again = m_reader->start();
+        QCOMPARE(m_reader->waitForPage(ReaderFixture::shownForm(text + u"\r\n"_s)),
+                 ReaderFixture::shownForm(text + u"\r\n"_s));
+        QCOMPARE(checkedEntry(again.encodingMenu()), u"UTF-16LE"_s);
+        QCOMPARE(checkedEntry(again.conversionMenu()), u"不转换"_s);
+    }
+
+    // The page is shown converted; a query in either script finds what the reader sees.
+    void simplifiedShownTraditional()
+    {
+        const QString text = u"简体中文\r\n头发很长"_s;
+        QVERIFY(m_reader->writeFile(u"book.txt"_s, QStringEncoder("GBK").encode(text)));
+        QVERIFY(m_reader->writeConfig(
+            {u"Words=6000"_s, u"File="_s + m_reader->path(u"book.txt"_s), u"Page=1"_s}));
+        Form1 &window = m_reader->start();
+        QVERIFY(m_reader->waitForPage(ReaderFixture::shownForm(text + u"\r\n"_s)) ==
+                ReaderFixture::shownForm(text + u"\r\n"_s));
+        QAction *traditional = entry(window.conversionMenu(), u"简→繁"_s);
+        QVERIFY(traditional);
+        traditional->trigger();
+        const QString shown = ReaderFixture::shownForm(u"簡體中文\r\n頭髮很長\r\n"_s);
+        QCOMPARE(m_reader->waitForPage(shown), shown);
+        QCOMPARE(checkedEntry(window.conversionMenu()), u"简→繁"_s);
+        for (const QString &query : {u"頭髮"_s, u"头发"_s}) {
+            window.findDialog()->queryField()->setText(query);
+            window.findMatch(SearchDirection::Forward);
+            QVERIFY2(!window.findDialog()->statusLine()->text().startsWith(u"找不到"_s),
+                     qPrintable(query));
+        }
+        QCOMPARE(bookReading(ConfigFile(m_reader->path(u"Config.ini"_s)).snapshot(),
+                             m_reader->path(u"book.txt"_s))
+                     .conversion,
+                 u"s2t"_s);
+    }
+
+private:
+    Form1 &window() { return m_reader->window(); }
+
+    std::optional<ReaderFixture> m_reader;
+};
+
+KAVRIN_TEST_MAIN(TestForm1Encoding)
+#include "tst_form1encoding.moc"
