@@ -138,6 +138,56 @@ private Q_SLOTS:
         QCOMPARE(hit.length, hit.found ? query.size() : 0);
     }
 
+    // Characters of four bytes in GB18030 and beyond the BMP in UTF-8 and UTF-16, and Big5
+    // chosen by hand: the query finds them as the page shows them.
+    void findsInEveryEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<TextEncoding>("chosen");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<qint64>("start");
+        const auto automatic = TextEncoding::Undecided;
+        const QString gb18030 = u"前文®后ßü𠀀尾声"_s;
+        QTest::newRow("GB18030: ®") << QByteArray("GB18030") << QByteArray() << automatic
+                                    << gb18030 << u"®"_s << qint64(2);
+        QTest::newRow("GB18030: ß") << QByteArray("GB18030") << QByteArray() << automatic
+                                    << gb18030 << u"ßü"_s << qint64(4);
+        QTest::newRow("GB18030: beyond the BMP") << QByteArray("GB18030") << QByteArray()
+                                                 << automatic << gb18030 << u"𠀀尾"_s << qint64(6);
+        QTest::newRow("UTF-8: beyond the BMP") << QByteArray("UTF-8") << QByteArray() << automatic
+                                               << u"一😀二𠀀三"_s << u"𠀀三"_s << qint64(4);
+        QTest::newRow("UTF-8 after its mark") << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF")
+                                              << automatic << u"一二三"_s << u"二"_s << qint64(1);
+        QTest::newRow("UTF-16LE: beyond the BMP")
+            << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE") << automatic << u"上一😀二"_s
+            << u"😀二"_s << qint64(2);
+        QTest::newRow("UTF-16BE: ASCII and Chinese")
+            << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF") << automatic
+            << u"Abc上不\n下Needle"_s << u"needle"_s << qint64(8);
+        QTest::newRow("UTF-16LE chosen, no mark")
+            << QByteArray("UTF-16LE") << QByteArray() << TextEncoding::Utf16Le << u"ab中文"_s
+            << u"文"_s << qint64(3);
+        QTest::newRow("Big5 chosen") << QByteArray("Big5") << QByteArray() << TextEncoding::Big5
+                                     << u"繁體中文書"_s << u"中文"_s << qint64(2);
+    }
+
+    void findsInEveryEncoding()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, mark);
+        QFETCH(TextEncoding, chosen);
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QStringEncoder encoder(codec.constData());
+        const QString path = fileWith(mark + encoder.encode(text));
+        const SearchHit hit = findText(path, query, 0, SearchDirection::Forward, 100, chosen);
+        QVERIFY(hit.found);
+        QTEST(hit.start, "start");
+        QCOMPARE(hit.length, query.size());
+    }
+
     void findsInAGbkNamedBookInAGbkNamedFolder()
     {
         const QString text = u"楔子\r\n他在江湖中初见她。\r\n"_s;
