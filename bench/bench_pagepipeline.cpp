@@ -211,7 +211,8 @@ Novel preparedNovel(const QString &directory, NovelEncoding encoding, qint64 meg
         std::printf("writing %s\n", qPrintable(path));
         writeNovel(path, encoding, megabytes * 1000 * 1000);
     }
-    const std::string label = std::string(codecName(encoding)) + " " + std::to_string(megabytes) + "MB";
+    const std::string label =
+        std::string(codecName(encoding)) + " " + std::to_string(megabytes) + "MB";
     return {label, path, encoding, megabytes, loadPage(path, 1, kWordsPerPage).pageCount};
 }
 

@@ -42,9 +42,9 @@ QMenu *addChoiceMenu(Form1 *form, QMenu *parent, const QString &title, const QSt
 
 void Form1::buildReadingMenus()
 {
-    m_encodingMenu = addChoiceMenu(this, m_popupMenu1, QStringLiteral("编码"),
-                                   QStringLiteral("EncodingMenu"), encodingChoices(),
-                                   &BookReading::encoding);
+    m_encodingMenu =
+        addChoiceMenu(this, m_popupMenu1, QStringLiteral("编码"), QStringLiteral("EncodingMenu"),
+                      encodingChoices(), &BookReading::encoding);
     m_conversionMenu = addChoiceMenu(this, m_popupMenu1, QStringLiteral("简繁转换"),
                                      QStringLiteral("ConversionMenu"), conversionChoices(),
                                      &BookReading::conversion);

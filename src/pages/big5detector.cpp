@@ -13,8 +13,8 @@ bool askDetector(const uchar *s, qsizetype size)
 {
     const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(
         uchardet_new(), uchardet_delete);
-    if (!detector || uchardet_handle_data(detector.get(), reinterpret_cast<const char *>(s),
-                                          size_t(size)) != 0)
+    if (!detector ||
+        uchardet_handle_data(detector.get(), reinterpret_cast<const char *>(s), size_t(size)) != 0)
         return false;
     uchardet_data_end(detector.get());
     return std::strcmp(uchardet_get_charset(detector.get()), "BIG5") == 0;

@@ -412,8 +412,8 @@ template <int Step>
 // decodeBytes, and surrogates, paired or lone, count one unit each either way. A high
 // surrogate in the last unit waits for the next block.
 template <TextEncoding Encoding>
-[[gnu::always_inline]] inline bool countUtf16(const Block &block, const uchar *s,
-                                              BlockCount &count, bool crBefore)
+[[gnu::always_inline]] inline bool countUtf16(const Block &block, const uchar *s, BlockCount &count,
+                                              bool crBefore)
 {
     constexpr bool bigEndian = Encoding == TextEncoding::Utf16Be;
     const quint64 zero = block.mask<Nul>();
@@ -534,10 +534,11 @@ template <TextEncoding Encoding>
     const Pending atEnd = pendingOf<Encoding>(carry, s + at);
     const qsizetype lastBlock = lastAt - beforeLast.bytes;
     const qsizetype consumed = at - atEnd.bytes;
-    const BlockRun run{consumed,
-                       lastBlock,
-                       {unitsAtLast - beforeLast.units, tailBefore<Encoding>(s, lastBlock, state.tail)},
-                       stop};
+    const BlockRun run{
+        consumed,
+        lastBlock,
+        {unitsAtLast - beforeLast.units, tailBefore<Encoding>(s, lastBlock, state.tail)},
+        stop};
     state = {units - atEnd.units, tailBefore<Encoding>(s, consumed, state.tail)};
     return run;
 }

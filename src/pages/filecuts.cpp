@@ -12,8 +12,7 @@ LineTail tailOf(char16_t unit)
 
 } // namespace
 
-std::optional<FileCut> findCut(const OpenFile &file, qint64 edge, qint64 end,
-                               TextEncoding encoding)
+std::optional<FileCut> findCut(const OpenFile &file, qint64 edge, qint64 end, TextEncoding encoding)
 {
     end = qMin(end, edge + kCutSearchBytes);
     const qsizetype unit = unitBytes(encoding);

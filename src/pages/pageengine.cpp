@@ -35,8 +35,7 @@ QList<qint64> partEdges(const OpenFile &file, const PassOptions &options)
     return edges;
 }
 
-QList<Checkpoint> partStarts(const OpenFile &file, const QList<qint64> &edges,
-                             const FileText &text)
+QList<Checkpoint> partStarts(const OpenFile &file, const QList<qint64> &edges, const FileText &text)
 {
     QList<Checkpoint> starts = {{text.start, {}}};
     for (const qint64 edge : edges) {
@@ -68,8 +67,8 @@ struct PartCount
 
 // Each part counted on a thread of its own from its start, then joined in order up to the
 // part where the text ends; the page is then read from the last point noted before it.
-Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts,
-                     TextEncoding encoding, qint64 start, qint64 end, const PassOptions &options)
+Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, TextEncoding encoding,
+                     qint64 start, qint64 end, const PassOptions &options)
 {
     const qsizetype parts = starts.size();
     // One slot a thread, each written by its own thread alone.

@@ -147,11 +147,11 @@ qsizetype findUnitLineEnd(const TextView &text, qsizetype from, qsizetype end)
     const int lowPlaces = encoding == TextEncoding::Utf16Le ? 0x5555 : 0xAAAA;
     for (; size - at >= 16; at += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
-        const int ends = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
         const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
-        const int units = ends & lowPlaces &
-                          (encoding == TextEncoding::Utf16Le ? zeros >> 1 : zeros << 1);
+        const int units =
+            ends & lowPlaces & (encoding == TextEncoding::Utf16Le ? zeros >> 1 : zeros << 1);
         if (units != 0)
             return from + at + (std::countr_zero(unsigned(units)) & ~1);
     }

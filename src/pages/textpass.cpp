@@ -78,9 +78,10 @@ void TextPass::run(ChunkReader &reader)
         reader.fill(kStepBytes);
         const ScanState before = m_state;
         const bool partEnd = reader.endsPart();
-        const DecodeStop stop = decodeBytes(
-            m_encoding, reader.data(), reader.size() + (partEnd ? kPartEndBytes : 0), reader.endsText(),
-            m_state, partEnd ? reader.size() : kBlockBytes, kNever, [](qint64, char16_t) {});
+        const DecodeStop stop =
+            decodeBytes(m_encoding, reader.data(), reader.size() + (partEnd ? kPartEndBytes : 0),
+                        reader.endsText(), m_state, partEnd ? reader.size() : kBlockBytes, kNever,
+                        [](qint64, char16_t) {});
         const bool captured = keepPageBytes(reader.data(), 0, stop.consumed, before);
         reader.take(stop.consumed);
         if (stop.ended) {

@@ -138,7 +138,8 @@ QString decodedUtf16(const QByteArray &bytes, bool bigEndian)
     for (qsizetype index = 0; index + 1 < bytes.size(); index += 2) {
         const uchar first = uchar(bytes[index]);
         const uchar second = uchar(bytes[index + 1]);
-        const char16_t unit = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+        const char16_t unit =
+            bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
         if (unit == 0) {
             oddByte = false;
             break;
@@ -229,10 +230,11 @@ QString decodedBig5(const QByteArray &bytes)
         if (byte < 0x80) {
             text += QChar(byte);
             ++index;
-        } else if (isLead(byte) && index + 1 < bytes.size() && isBig5Trail(uchar(bytes[index + 1]))) {
+        } else if (isLead(byte) && index + 1 < bytes.size() &&
+                   isBig5Trail(uchar(bytes[index + 1]))) {
             const QString pair = qtBig5(bytes.mid(index, 2));
-            text += pair.size() == 1 && pair.front().unicode() >= 0x80 ? pair
-                                                                      : QString(QChar(0xFFFD));
+            text +=
+                pair.size() == 1 && pair.front().unicode() >= 0x80 ? pair : QString(QChar(0xFFFD));
             index += 2;
         } else {
             text += QChar(0xFFFD);

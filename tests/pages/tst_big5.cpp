@@ -30,7 +30,8 @@ QByteArray iconvBytes(const QString &text, const char *codePage)
     const size_t result = iconv(converter, &input, &inputLeft, &output, &outputLeft);
     iconv_close(converter);
     out.truncate(out.size() - qsizetype(outputLeft));
-    const bool ascii = std::all_of(out.cbegin(), out.cend(), [](char c) { return uchar(c) < 0x80; });
+    const bool ascii =
+        std::all_of(out.cbegin(), out.cend(), [](char c) { return uchar(c) < 0x80; });
     return result == size_t(-1) || ascii ? QByteArray() : out;
 }
 
@@ -77,7 +78,8 @@ private Q_SLOTS:
                 if (!Big5::isTrail(uchar(trail)))
                     continue;
                 QStringDecoder decoder("Big5");
-                const QString text = decoder.decode(QByteArray().append(char(lead)).append(char(trail)));
+                const QString text =
+                    decoder.decode(QByteArray().append(char(lead)).append(char(trail)));
                 const char16_t expected = text.size() == 1 && text.front().unicode() >= 0x80
                                               ? text.front().unicode()
                                               : char16_t(0xFFFD);
@@ -101,11 +103,13 @@ private Q_SLOTS:
         QTest::newRow("0x80 and 0xFF stand alone") << QByteArray("\x80\xFF"
                                                                  "a")
                                                    << fffd + fffd + "a\r\n";
-        QTest::newRow("a lead before DEL stands alone") << QByteArray("\xA4\x7F\xA4\xA4")
-                                                        << fffd + u"\x7F中\r\n"_s;
+        QTest::newRow("a lead before DEL stands alone")
+            << QByteArray("\xA4\x7F\xA4\xA4") << fffd + u"\x7F中\r\n"_s;
         QTest::newRow("a lead before a byte 81 to A0 stands alone, which begins a pair")
-            << QByteArray("\xA4\x85\xA4\xA4") << fffd + QChar(Big5::pairChar(0x85, 0xA4)) + fffd + "\r\n";
-        QTest::newRow("a lone lead at the end") << QByteArray("\xA4\xA4\xA4") << u"中"_s + fffd + "\r\n";
+            << QByteArray("\xA4\x85\xA4\xA4")
+            << fffd + QChar(Big5::pairChar(0x85, 0xA4)) + fffd + "\r\n";
+        QTest::newRow("a lone lead at the end")
+            << QByteArray("\xA4\xA4\xA4") << u"中"_s + fffd + "\r\n";
     }
 
     // Big5 chosen by hand, at every chunk size.
@@ -158,9 +162,13 @@ private Q_SLOTS:
             collection += iconvBytes(line, "BIG5") + "\n";
         const QString path = m_files.with(collection);
         QCOMPARE(TextBytes(path).encoding(), TextEncoding::Big5);
-        QCOMPARE(loadPage(path, 1, 20).text,
-                 QStringDecoder("Big5").decode(collection).operator QString().left(20)
-                     .replace(u"\n"_s, u"\r\n"_s).left(20));
+        QCOMPARE(loadPage(path, 1, 20).text, QStringDecoder("Big5")
+                                                 .decode(collection)
+                                                 .
+                                                 operator QString()
+                                                 .left(20)
+                                                 .replace(u"\n"_s, u"\r\n"_s)
+                                                 .left(20));
     }
 
 private:

@@ -171,7 +171,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<bool>("longLine");
         for (const char *encoding : {"GBK", "UTF-16LE", "UTF-16BE"}) {
-            QTest::addRow("%s: lines of a few characters", encoding) << QByteArray(encoding) << false;
+            QTest::addRow("%s: lines of a few characters", encoding)
+                << QByteArray(encoding) << false;
             // A line far longer than a piece is cut inside; the headings after it keep their
             // offsets, and the line, though made of headings, is none.
             QTest::addRow("%s: after a line longer than two pieces", encoding)

@@ -273,7 +273,8 @@ private Q_SLOTS:
             << QByteArray("\x84\x31\xA5\x30\n\xE3\x32\x9A\x36\x81\x30\x81"
                           "a\x81\x30\x81");
         QTest::newRow("UTF-8 after its mark")
-            << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0\r\n\xF0\x9F\x98\x80" "a\n");
+            << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0\r\n\xF0\x9F\x98\x80"
+                          "a\n");
         QTest::newRow("UTF-16LE pairs, lone surrogates and line ends")
             << QByteArray("\xFF\xFE\x60\x4F\r\0\n\0\x3D\xD8\x00\xDE\r\0\x3D\xD8"
                           "a\0\x00\xDE\n\0\r\0\x0A\x4E\x3D\xD8",
@@ -282,8 +283,9 @@ private Q_SLOTS:
             << QByteArray("\xFE\xFF\x4F\x60\0\r\0\n\xD8\x3D\xDE\x00\0\r\xD8\x3D"
                           "\0a\xDE\x00\0\n\0\r\x4E\x0A\xD8\x3D",
                           36);
-        QTest::newRow("UTF-16LE ending at a NUL unit")
-            << QByteArray("\xFF\xFE\x00\x4E\r\0" "a\0\0\0b\0", 12);
+        QTest::newRow("UTF-16LE ending at a NUL unit") << QByteArray("\xFF\xFE\x00\x4E\r\0"
+                                                                     "a\0\0\0b\0",
+                                                                     12);
         QTest::newRow("UTF-16BE with an odd last byte")
             << QByteArray("\xFE\xFF\x4F\x60\0\n\xD8\x3D\xDE\x00\x4F", 11);
     }
@@ -467,9 +469,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("pattern");
         const QByteArray pair("\x3D\xD8\x00\xDE");
         const QByteArray crlf("\r\0\n\0", 4);
-        const QByteArray loneHigh("\x3D\xD8" "a\0", 4);
+        const QByteArray loneHigh("\x3D\xD8"
+                                  "a\0",
+                                  4);
         const QByteArray highPair("\x3D\xD8\x3D\xD8\x00\xDE");
-        const QByteArray nul("\0\0" "a\0", 4);
+        const QByteArray nul("\0\0"
+                             "a\0",
+                             4);
         for (const bool bigEndian : {false, true}) {
             const char *order = bigEndian ? "BE" : "LE";
             QTest::addRow("%s: a surrogate pair", order) << bigEndian << pair;
@@ -576,11 +582,10 @@ private Q_SLOTS:
                 file = maker.text(maker.between(20000, 150000), kGbk);
                 break;
             case 2:
-                file = seed % 8 == 2
-                           ? maker.utf16(maker.between(20000, 150000), seed % 16 == 2, 0)
-                           : QByteArray(maker.between(0, 70000), 'a') +
-                                 maker.text(maker.between(60000, 140000), kUtf8) +
-                                 maker.text(500, kMixed);
+                file = seed % 8 == 2 ? maker.utf16(maker.between(20000, 150000), seed % 16 == 2, 0)
+                                     : QByteArray(maker.between(0, 70000), 'a') +
+                                           maker.text(maker.between(60000, 140000), kUtf8) +
+                                           maker.text(500, kMixed);
                 break;
             default:
                 file = maker.text(maker.between(1000, 100000), kMixed);

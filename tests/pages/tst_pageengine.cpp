@@ -191,11 +191,10 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 lone lead at the end")
             << window + "\xF0\x9F" << ni + fffd + fffd + "\r\n";
         // The mark is no part of the text; UTF-16 keeps every rule in its own units.
-        QTest::newRow("UTF-16 with a BOM, little end first")
-            << QByteArray("\xFF\xFE"
-                          "a\0b\0",
-                          6)
-            << u"ab\r\n"_s;
+        QTest::newRow("UTF-16 with a BOM, little end first") << QByteArray("\xFF\xFE"
+                                                                           "a\0b\0",
+                                                                           6)
+                                                             << u"ab\r\n"_s;
         QTest::newRow("UTF-16 with a BOM, big end first")
             << QByteArray("\xFE\xFF\0a\0b", 6) << u"ab\r\n"_s;
         QTest::newRow("UTF-8 with a BOM") << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0") << u"你\r\n"_s;
@@ -205,23 +204,31 @@ private Q_SLOTS:
             << QByteArray("\xFF\xFE\x60\x4F\x3D\xD8\x00\xDE", 8) << u"你\U0001F600\r\n"_s;
         QTest::newRow("UTF-16BE Chinese and a pair")
             << QByteArray("\xFE\xFF\x4F\x60\xD8\x3D\xDE\x00", 8) << u"你\U0001F600\r\n"_s;
-        QTest::newRow("UTF-16 line ends in units")
-            << QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0\n\0\r\0c\0\r\0", 18)
-            << u"a\r\nb\r\n\r\nc\r\n"_s;
+        QTest::newRow("UTF-16 line ends in units") << QByteArray("\xFF\xFE"
+                                                                 "a\0\r\0\n\0b\0\n\0\r\0c\0\r\0",
+                                                                 18)
+                                                   << u"a\r\nb\r\n\r\nc\r\n"_s;
         QTest::newRow("UTF-16 a byte 0A in a unit is no line end")
             << QByteArray("\xFF\xFE\x0A\x4E\x0D\x4E", 6) << u"上不\r\n"_s;
         QTest::newRow("UTF-16 ends at a NUL unit, not at a zero byte")
-            << QByteArray("\xFF\xFE\x00\x4E" "a\0\0\0b\0", 10) << u"一a\r\n"_s;
-        QTest::newRow("UTF-16 lone high surrogate")
-            << QByteArray("\xFF\xFE\x3D\xD8" "a\0", 6) << fffd + u"a\r\n"_s;
+            << QByteArray("\xFF\xFE\x00\x4E"
+                          "a\0\0\0b\0",
+                          10)
+            << u"一a\r\n"_s;
+        QTest::newRow("UTF-16 lone high surrogate") << QByteArray("\xFF\xFE\x3D\xD8"
+                                                                  "a\0",
+                                                                  6)
+                                                    << fffd + u"a\r\n"_s;
         QTest::newRow("UTF-16 lone low surrogate")
             << QByteArray("\xFE\xFF\xDE\x00\0a", 6) << fffd + u"a\r\n"_s;
-        QTest::newRow("UTF-16 high surrogate at the end")
-            << QByteArray("\xFF\xFE" "a\0\x3D\xD8", 6) << u"a"_s + fffd + "\r\n";
+        QTest::newRow("UTF-16 high surrogate at the end") << QByteArray("\xFF\xFE"
+                                                                        "a\0\x3D\xD8",
+                                                                        6)
+                                                          << u"a"_s + fffd + "\r\n";
         QTest::newRow("UTF-16 high surrogate and an odd last byte")
             << QByteArray("\xFF\xFE\x3D\xD8\x00", 5) << fffd + fffd + "\r\n";
-        QTest::newRow("UTF-16 odd last byte") << QByteArray("\xFE\xFF\0a\0", 5)
-                                              << u"a"_s + fffd + "\r\n";
+        QTest::newRow("UTF-16 odd last byte")
+            << QByteArray("\xFE\xFF\0a\0", 5) << u"a"_s + fffd + "\r\n";
     }
 
     void decoding()

@@ -150,10 +150,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("start");
         const auto automatic = TextEncoding::Undecided;
         const QString gb18030 = u"前文®后ßü𠀀尾声"_s;
-        QTest::newRow("GB18030: ®") << QByteArray("GB18030") << QByteArray() << automatic
-                                    << gb18030 << u"®"_s << qint64(2);
-        QTest::newRow("GB18030: ß") << QByteArray("GB18030") << QByteArray() << automatic
-                                    << gb18030 << u"ßü"_s << qint64(4);
+        QTest::newRow("GB18030: ®")
+            << QByteArray("GB18030") << QByteArray() << automatic << gb18030 << u"®"_s << qint64(2);
+        QTest::newRow("GB18030: ß") << QByteArray("GB18030") << QByteArray() << automatic << gb18030
+                                    << u"ßü"_s << qint64(4);
         QTest::newRow("GB18030: beyond the BMP") << QByteArray("GB18030") << QByteArray()
                                                  << automatic << gb18030 << u"𠀀尾"_s << qint64(6);
         QTest::newRow("UTF-8: beyond the BMP") << QByteArray("UTF-8") << QByteArray() << automatic
@@ -250,15 +250,17 @@ private Q_SLOTS:
         const QList<QByteArray> noise = {
             "\r\n", "\n", "\r", "\x81", "\xD6", "\xE4\xB8", "\x81\x30\x81\x30", "\x90\x30\x81\x30"};
         // UTF-16 after its mark, with lone surrogates and a character beyond the BMP.
-        const QList<QByteArray> utf16Noise = {
-            QByteArray("\r\0", 2),         QByteArray("\n\0", 2),
-            QByteArray("\x3D\xD8", 2),     QByteArray("\x00\xDE", 2),
-            QByteArray("\x3D\xD8\x00\xDE", 4), QByteArray("\x0A\x4E", 2)};
+        const QList<QByteArray> utf16Noise = {QByteArray("\r\0", 2),
+                                              QByteArray("\n\0", 2),
+                                              QByteArray("\x3D\xD8", 2),
+                                              QByteArray("\x00\xDE", 2),
+                                              QByteArray("\x3D\xD8\x00\xDE", 4),
+                                              QByteArray("\x0A\x4E", 2)};
         QRandomGenerator random(11);
         for (int round = 0; round < 600; ++round) {
             const bool utf16 = round >= 400;
             const bool bigEndian = utf16 && round % 2 == 1;
-            QStringEncoder encoder(utf16 ? (bigEndian ? "UTF-16BE" : "UTF-16LE")
+            QStringEncoder encoder(utf16       ? (bigEndian ? "UTF-16BE" : "UTF-16LE")
                                    : round % 2 ? "UTF-8"
                                                : "GBK");
             QByteArray bytes = utf16 ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
@@ -314,8 +316,8 @@ private Q_SLOTS:
             << QList<QByteArray>{QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}
             << gbkLines;
         // Pieces are then cut after a blank, inside a line: matches run across the cut.
-        QTest::newRow("lines longer than a piece") << QList<QByteArray>{QByteArray(" ")}
-                                                   << gbkLines;
+        QTest::newRow("lines longer than a piece")
+            << QList<QByteArray>{QByteArray(" ")} << gbkLines;
         // The mark comes first; pieces end after line ends or at a unit that is no surrogate.
         QStringEncoder utf16("UTF-16LE");
         const QList<QByteArray> utf16Lines = {

@@ -58,8 +58,7 @@ private Q_SLOTS:
         recordBookReading(config, {u"/a"_s, u"UTF-16LE"_s, {}});
         QCOMPARE(placeOf(config.snapshot(), u"/a"_s), std::optional<qint64>(42));
         QCOMPARE(config.ReadValue(u"Encodings"_s, u"Encoding1"_s, {}), u"UTF-16LE"_s);
-        QCOMPARE(bookReading(config.snapshot(), u"/other"_s),
-                 BookReading({u"/other"_s, {}, {}}));
+        QCOMPARE(bookReading(config.snapshot(), u"/other"_s), BookReading({u"/other"_s, {}, {}}));
     }
 
 private:
