@@ -6,10 +6,10 @@
 
 const QList<EncodingChoice> &encodingChoices()
 {
-    // GBK and GB18030 read alike: the GBK reading takes GB18030's four-byte sequences too.
+    // GBK is code page 936 alone; GB18030 adds its four-byte sequences, as the rule reads GBK.
     static const QList<EncodingChoice> choices = {
         {QStringLiteral("自动"), {}, TextEncoding::Undecided},
-        {QStringLiteral("GBK"), QStringLiteral("GBK"), TextEncoding::Gbk},
+        {QStringLiteral("GBK"), QStringLiteral("GBK"), TextEncoding::Cp936},
         {QStringLiteral("GB18030"), QStringLiteral("GB18030"), TextEncoding::Gbk},
         {QStringLiteral("UTF-8"), QStringLiteral("UTF-8"), TextEncoding::Utf8},
         {QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16LE"), TextEncoding::Utf16Le},

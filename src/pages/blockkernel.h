@@ -437,12 +437,12 @@ template <TextEncoding Encoding>
     bool unusual = true;
     if constexpr (isUtf16(Encoding)) {
         return countUtf16<Encoding>(block, s, count, before.cr);
-    } else if constexpr (Encoding == TextEncoding::Gbk) {
+    } else if constexpr (Encoding == TextEncoding::Gbk || Encoding == TextEncoding::Cp936) {
         unusual = block.any<GbkUnusual>();
         if (unusual && block.mask<Nul>() != 0)
             return false;
         const quint64 lead = unusual ? block.mask<GbkLead>() : block.mask<High>();
-        if (!countPairs<GbkTrail, true>(block, lead, before.due, count))
+        if (!countPairs<GbkTrail, Encoding == TextEncoding::Gbk>(block, lead, before.due, count))
             return false;
         // Counted in every block: a test for them would guess wrong on text too often.
         countLineEnds(block, before.cr, count);
@@ -559,6 +559,8 @@ template <TextEncoding Encoding>
         return countRun<TextEncoding::Utf16Be>(s, size, state, threshold);
     case TextEncoding::Big5:
         return countRun<TextEncoding::Big5>(s, size, state, threshold);
+    case TextEncoding::Cp936:
+        return countRun<TextEncoding::Cp936>(s, size, state, threshold);
     case TextEncoding::Undecided:
         break;
     }

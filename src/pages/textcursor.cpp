@@ -79,7 +79,7 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
     const qsizetype size = text.end() - base;
     // The inline readings are those of ASCII, GBK pairs and UTF-8; UTF-16 takes the engine's
     // throughout.
-    const bool gbk = text.encoding() == TextEncoding::Gbk;
+    const bool gbk = text.encoding() == TextEncoding::Gbk || text.encoding() == TextEncoding::Cp936;
     const bool utf8 = text.encoding() == TextEncoding::Utf8;
     const bool bytewise = !isUtf16(text.encoding());
     byteLimit = qMin(byteLimit - base, size);

@@ -17,7 +17,8 @@ enum class TextEncoding : quint8
     Utf8,
     Utf16Le,
     Utf16Be,
-    Big5
+    Big5,
+    Cp936 // code page 936 alone: pairs and 0x80, no four-byte sequences
 };
 
 constexpr bool isUtf16(TextEncoding encoding)
@@ -91,8 +92,9 @@ inline DecodedChar decodeGbkFourBytes(const uchar *s, qsizetype available, bool 
 }
 
 // s[0] is 0x80 or above. A lead followed by a trail is one pair, by a digit the start of a
-// four-byte sequence; a byte that begins no whole character stands alone.
-inline DecodedChar decodeGbkChar(const uchar *s, qsizetype available, bool textEnd)
+// four-byte sequence where fourBytes; a byte that begins no whole character stands alone.
+inline DecodedChar decodeGbkChar(const uchar *s, qsizetype available, bool textEnd,
+                                 bool fourBytes = true)
 {
     if (s[0] == 0x80)
         return {1, Gbk::euroChar(), true};
@@ -100,7 +102,7 @@ inline DecodedChar decodeGbkChar(const uchar *s, qsizetype available, bool textE
         return {1, kReplacement, false};
     if (available < 2)
         return {textEnd ? 1 : 0, kReplacement, false};
-    if (Gbk::isDigit(s[1]))
+    if (fourBytes && Gbk::isDigit(s[1]))
         return decodeGbkFourBytes(s, available, textEnd);
     if (!Gbk::isTrail(s[1]))
         return {1, kReplacement, false};
@@ -186,6 +188,8 @@ inline DecodedChar decodeChar(TextEncoding encoding, const uchar *s, qsizetype a
         return decodeUtf8Char(s, available, textEnd);
     case TextEncoding::Big5:
         return decodeBig5Char(s, available, textEnd);
+    case TextEncoding::Cp936:
+        return decodeGbkChar(s, available, textEnd, false);
     default:
         return decodeGbkChar(s, available, textEnd);
     }

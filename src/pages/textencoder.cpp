@@ -32,9 +32,9 @@ const QList<quint16> &big5Pairs()
     return pairs;
 }
 
-// ASCII as itself, other characters as pairs; in GBK also 0x80 and, for what no pair holds,
-// the four-byte sequences of GB18030, those beyond the BMP included.
-QByteArray encodePairs(QStringView text, const QList<quint16> &pairs, bool gbk)
+// ASCII as itself, other characters as pairs; in GBK also 0x80 and, with fourBytes, for what
+// no pair holds the four-byte sequences of GB18030, those beyond the BMP included.
+QByteArray encodePairs(QStringView text, const QList<quint16> &pairs, bool gbk, bool fourBytes)
 {
     QByteArray bytes;
     for (qsizetype index = 0; index < text.size(); ++index) {
@@ -47,7 +47,7 @@ QByteArray encodePairs(QStringView text, const QList<quint16> &pairs, bool gbk)
             bytes.append(char(pair >> 8));
             bytes.append(char(pair & 0xFF));
         } else if (const QByteArray four =
-                       gbk ? Gbk::fourBytesOf(QStringView(text).sliced(index)) : QByteArray();
+                       fourBytes ? Gbk::fourBytesOf(text.sliced(index)) : QByteArray();
                    !four.isEmpty()) {
             bytes.append(four);
             index += QChar::isHighSurrogate(unit) ? 1 : 0; // only a whole pair has a sequence
@@ -80,12 +80,14 @@ QByteArray encodeBytes(QStringView text, TextEncoding encoding)
     case TextEncoding::Utf16Be:
         return encodeUtf16(text, encoding);
     case TextEncoding::Big5:
-        return encodePairs(text, big5Pairs(), false);
+        return encodePairs(text, big5Pairs(), false, false);
+    case TextEncoding::Cp936:
+        return encodePairs(text, gbkPairs(), true, false);
     case TextEncoding::Gbk:
     case TextEncoding::Undecided:
         break;
     }
-    return encodePairs(text, gbkPairs(), true);
+    return encodePairs(text, gbkPairs(), true, true);
 }
 
 } // namespace

@@ -52,10 +52,7 @@ private Q_SLOTS:
     void theChoiceSurvivesARestart()
     {
         const QString text = u"第一章 开端\r\n中文的书ab"_s;
-        QVERIFY(m_reader->writeFile(u"book.txt"_s, QStringEncoder("UTF-16LE").encode(text)));
-        QVERIFY(m_reader->writeConfig(
-            {u"Words=6000"_s, u"File="_s + m_reader->path(u"book.txt"_s), u"Page=1"_s}));
-        Form1 &window = m_reader->start();
+        Form1 &window = openBook(QStringEncoder("UTF-16LE").encode(text));
         QCOMPARE(checkedEntry(window.encodingMenu()), u"自动"_s);
         QAction *utf16 = entry(window.encodingMenu(), u"UTF-16LE"_s);
         QVERIFY(utf16);
@@ -77,10 +74,7 @@ private Q_SLOTS:
     void simplifiedShownTraditional()
     {
         const QString text = u"简体中文\r\n头发很长"_s;
-        QVERIFY(m_reader->writeFile(u"book.txt"_s, QStringEncoder("GBK").encode(text)));
-        QVERIFY(m_reader->writeConfig(
-            {u"Words=6000"_s, u"File="_s + m_reader->path(u"book.txt"_s), u"Page=1"_s}));
-        Form1 &window = m_reader->start();
+        Form1 &window = openBook(QStringEncoder("GBK").encode(text));
         QVERIFY(m_reader->waitForPage(ReaderFixture::shownForm(text + u"\r\n"_s)) ==
                 ReaderFixture::shownForm(text + u"\r\n"_s));
         QAction *traditional = entry(window.conversionMenu(), u"简→繁"_s);
@@ -102,7 +96,15 @@ private Q_SLOTS:
     }
 
 private:
-    Form1 &window() { return m_reader->window(); }
+    // The reader started on a book of those bytes, left at its first page last time.
+    Form1 &openBook(const QByteArray &bytes)
+    {
+        if (!m_reader->writeFile(u"book.txt"_s, bytes) ||
+            !m_reader->writeConfig(
+                {u"Words=6000"_s, u"File="_s + m_reader->path(u"book.txt"_s), u"Page=1"_s}))
+            qFatal("the book could not be written");
+        return m_reader->start();
+    }
 
     std::optional<ReaderFixture> m_reader;
 };

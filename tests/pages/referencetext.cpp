@@ -9,6 +9,19 @@
 
 namespace {
 
+// What Qt's own decoder for the codec makes of the bytes, each answer kept.
+QString qtDecoded(const char *codec, const QByteArray &bytes)
+{
+    static QHash<QByteArray, QString> known;
+    const QByteArray key = codec + QByteArray(1, '\0') + bytes;
+    auto found = known.constFind(key);
+    if (found == known.constEnd()) {
+        QStringDecoder decoder(codec);
+        found = known.insert(key, decoder.decode(bytes));
+    }
+    return *found;
+}
+
 QByteArray textBeforeNul(const QByteArray &file)
 {
     const qsizetype nul = file.indexOf('\0');
@@ -194,13 +207,7 @@ QString glibcGb18030(const QByteArray &sequence)
 
 QString qtGbk(const QByteArray &bytes)
 {
-    static QHash<QByteArray, QString> known;
-    auto found = known.constFind(bytes);
-    if (found == known.constEnd()) {
-        QStringDecoder decoder("GBK");
-        found = known.insert(bytes, decoder.decode(bytes));
-    }
-    return *found;
+    return qtDecoded("GBK", bytes);
 }
 
 namespace {
@@ -248,13 +255,7 @@ QString decodedBig5(const QByteArray &bytes)
 
 QString qtBig5(const QByteArray &bytes)
 {
-    static QHash<QByteArray, QString> known;
-    auto found = known.constFind(bytes);
-    if (found == known.constEnd()) {
-        QStringDecoder decoder("Big5");
-        found = known.insert(bytes, decoder.decode(bytes));
-    }
-    return *found;
+    return qtDecoded("Big5", bytes);
 }
 
 bool referenceReadsBig5(const QByteArray &file)

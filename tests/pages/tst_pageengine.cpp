@@ -239,6 +239,53 @@ private Q_SLOTS:
             QTEST(loadPage(path, 1, kMaxInt, chunk, countBlocks).text, "text");
     }
 
+    // A code page chosen by hand reads the file whatever the rule would say; only that code
+    // page's own mark is skipped.
+    void chosenEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QString>("text");
+        const QString fffd(QChar(0xFFFD));
+        const QByteArray fourBytes("\x81\x30\x81\x30");
+        QTest::newRow("GBK reads no four-byte sequence")
+            << fourBytes << TextEncoding::Cp936 << fffd + "0" + fffd + "0\r\n";
+        QTest::newRow("GBK keeps 0x80 and pairs")
+            << QByteArray("\x80\xC4\xE3") << TextEncoding::Cp936 << u"€你\r\n"_s;
+        QTest::newRow("GB18030 reads it") << fourBytes << TextEncoding::Gbk << u"\u0080\r\n"_s;
+        // Long enough for the block counter, the sequences at every place in a block.
+        QTest::newRow("GBK reads no four-byte sequence across blocks")
+            << (QByteArray("\xC4\xE3").repeated(37) + fourBytes).repeated(9) << TextEncoding::Cp936
+            << (u"你"_s.repeated(37) + fffd + "0" + fffd + "0").repeated(9) + "\r\n";
+        QTest::newRow("UTF-8 over bytes the rule reads as GBK")
+            << QByteArray("\xC4\xE3\xE4\xBD\xA0") << TextEncoding::Utf8
+            << fffd + fffd + u"你\r\n"_s;
+        QTest::newRow("UTF-16BE without a mark")
+            << QByteArray("\x4F\x60\0a", 4) << TextEncoding::Utf16Be << u"你a\r\n"_s;
+        QTest::newRow("UTF-16LE skips its own mark")
+            << QByteArray("\xFF\xFE\x60\x4F", 4) << TextEncoding::Utf16Le << u"你\r\n"_s;
+        QTest::newRow("UTF-16LE over a big-endian mark reads it as a character")
+            << QByteArray("\xFE\xFF\x60\x4F", 4) << TextEncoding::Utf16Le << u"\uFFFE你\r\n"_s;
+        QTest::newRow("GBK over a UTF-8 mark reads its bytes")
+            << QByteArray("\xEF\xBB\xBF\n") << TextEncoding::Cp936
+            << qtGbk("\xEF\xBB") + fffd + "\r\n";
+    }
+
+    void chosenEncoding()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(TextEncoding, encoding);
+        const QString path = fileWith(file);
+        QTEST(loadPage(path, 1, kMaxInt, encoding).text, "text");
+        // The same in parts, each edge inside the text.
+        for (qint64 edge = 1; edge < file.size(); ++edge) {
+            PassOptions options;
+            options.encoding = encoding;
+            options.partEdges = {edge};
+            QTEST(loadPage(path, 1, kMaxInt, options).text, "text");
+        }
+    }
+
     // The code page is chosen on the 64 KiB from the first byte of 0x80 or above.
     void decisionWindow_data()
     {
