@@ -278,11 +278,11 @@ private Q_SLOTS:
         QTest::newRow("UTF-16LE pairs, lone surrogates and line ends")
             << QByteArray("\xFF\xFE\x60\x4F\r\0\n\0\x3D\xD8\x00\xDE\r\0\x3D\xD8"
                           "a\0\x00\xDE\n\0\r\0\x0A\x4E\x3D\xD8",
-                          36);
+                          28);
         QTest::newRow("UTF-16BE pairs, lone surrogates and line ends")
             << QByteArray("\xFE\xFF\x4F\x60\0\r\0\n\xD8\x3D\xDE\x00\0\r\xD8\x3D"
                           "\0a\xDE\x00\0\n\0\r\x4E\x0A\xD8\x3D",
-                          36);
+                          28);
         QTest::newRow("UTF-16LE ending at a NUL unit") << QByteArray("\xFF\xFE\x00\x4E\r\0"
                                                                      "a\0\0\0b\0",
                                                                      12);
@@ -467,12 +467,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("bigEndian");
         QTest::addColumn<QByteArray>("pattern");
-        const QByteArray pair("\x3D\xD8\x00\xDE");
+        const QByteArray pair("\x3D\xD8\x00\xDE", 4);
         const QByteArray crlf("\r\0\n\0", 4);
         const QByteArray loneHigh("\x3D\xD8"
                                   "a\0",
                                   4);
-        const QByteArray highPair("\x3D\xD8\x3D\xD8\x00\xDE");
+        const QByteArray highPair("\x3D\xD8\x3D\xD8\x00\xDE", 6);
         const QByteArray nul("\0\0"
                              "a\0",
                              4);
