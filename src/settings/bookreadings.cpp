@@ -16,12 +16,16 @@ QList<BookReading> readBookReadings(const ConfigFile::Snapshot &snapshot)
         const auto value = [&](qsizetype stem) {
             return snapshot.value(EncodingsSection, numberedKey(Stems[stem], index), {});
         };
-        const BookReading reading{value(0), value(1), value(2)};
+        // Every page shown reads the list: it ends at its first empty row, so that a file
+        // without one is read once, not once a key.
+        const QString file = value(0);
+        if (file.isEmpty())
+            break;
         const bool known =
             std::any_of(readings.cbegin(), readings.cend(),
-                        [&](const BookReading &other) { return other.file == reading.file; });
-        if (!reading.file.isEmpty() && !known)
-            readings.append(reading);
+                        [&](const BookReading &other) { return other.file == file; });
+        if (!known)
+            readings.append({file, value(1), value(2)});
     }
     return readings;
 }

@@ -20,7 +20,7 @@ struct BookReading
     bool operator==(const BookReading &) const = default;
 };
 
-// The most recently chosen first, one entry a book.
+// The most recently chosen first, one entry a book, up to the first row without a file.
 QList<BookReading> readBookReadings(const ConfigFile::Snapshot &snapshot);
 
 // The book's reading; the defaults when it has none.
