@@ -260,6 +260,30 @@ void registerConversion(const Novel &novel)
         ->Repetitions(3);
 }
 
+// The query a^5000 b a^4999 against 20 MB of a: every place matches all of it but one letter.
+void registerWorstCaseSearch(const QString &directory)
+{
+    const QString path = QDir(directory).filePath(QStringLiteral("worst-case-20MB.txt"));
+    constexpr qint64 kBytes = 20 << 20;
+    if (QFileInfo(path).size() != kBytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(kBytes, 'a')) != kBytes)
+            throw std::runtime_error(qPrintable(file.errorString()));
+    }
+    const QString query = QString(5000, u'a') + u'b' + QString(4999, u'a');
+    benchmark::RegisterBenchmark(
+        "worst-case query, 20 MB/search",
+        [path, query](benchmark::State &state) {
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(
+                    findText(path, query, 0, SearchDirection::Forward, kWordsPerPage).found);
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(3);
+}
+
 const char *verdict(bool met)
 {
     return met ? "met" : "NOT MET";
@@ -372,6 +396,7 @@ int main(int argc, char *argv[])
         for (const Novel &novel : novels)
             registerBenchmarks(novel);
         registerConversion(novels.front());
+        registerWorstCaseSearch(directory);
         CollectingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         printSummary(novels, reporter, growth);

@@ -4,13 +4,17 @@
 //             reopening a page) against a bare QWebEngineView showing a document of that size;
 //   page turn: on 50 MB, 300 MB and 1 GB novels, from the key press to the new page shown,
 //             against the engine alone writing the same page, with the time between the two
-//             broken down into the steps of a display, each measured on its own.
+//             broken down into the steps of a display, each measured on its own;
+//   slow syncs: page turns while each sync of Config.ini takes 0.4 s, from the key press to
+//             the page shown and to the page reached being on disk.
 
 #include "app/form1.h"
 #include "novelwriter.h"
 #include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
 #include "settings/configfile.h"
+#include "settings/deferredsync.h"
+#include "settings/filereplace.h"
 #include "settings/recentbooks.h"
 #include "widgets/application.h"
 #include "widgets/browserview.h"
@@ -24,6 +28,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
@@ -229,6 +234,57 @@ void measurePageTurn(qint64 megabytes, int rounds, bool withLargePage)
         measureLargePage(window, view);
 }
 
+// A sync as slow as one on a disk that other jobs keep busy.
+int slowSync(int fd)
+{
+    QThread::msleep(400);
+    return ::fdatasync(fd);
+}
+
+// Page turns in quick succession while each sync takes 0.4 s: the page shows without waiting
+// for its sync, and the page reached is on disk soon after the last key.
+void measureSlowSyncTurns()
+{
+    constexpr double ShownTarget = 150;
+    constexpr double SyncedTarget = 2000;
+    QTemporaryDir dir;
+    const QString appDir = prepareAppDir(dir.path(), 1000 * 1000);
+    Form1 window(appDir, QStringLiteral("http://127.0.0.1:9"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto *view = qobject_cast<QWebEngineView *>(window.wb()->viewWindow());
+    waitUntil(view, PreLength, [](const QVariant &length) { return length.toInt() > 0; });
+    flushPendingSyncs();
+
+    fileCalls().fdatasync = slowSync;
+    std::vector<double> turns;
+    bool recorded = true;
+    QElapsedTimer clock;
+    for (int round = 0; round < 7; ++round) {
+        const QString before = evalJs(view, QString::fromLatin1(PreStart)).toString();
+        clock.start();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+        waitUntil(view, PreStart,
+                  [&](const QVariant &start) { return start.toString() != before; });
+        turns.push_back(double(clock.nsecsElapsed()) / 1e6);
+        const ConfigFile config(appDir + QStringLiteral("Config.ini"));
+        recorded = recorded &&
+                   config.ReadValue(QStringLiteral("Config"), QStringLiteral("Page"), QString()) ==
+                       QString::number(window.state().CurrentPage);
+    }
+    flushPendingSyncs();
+    const double synced = double(clock.nsecsElapsed()) / 1e6;
+    fileCalls().fdatasync = ::fdatasync;
+    const double shown = median(turns);
+    std::printf("page turn with each sync taking 0.4 s, key to page shown: %.1f ms (median of "
+                "%zu, target <= %.0f ms): %s\n",
+                shown, turns.size(), ShownTarget, shown <= ShownTarget ? "met" : "NOT MET");
+    std::printf("  the page reached in Config.ini when shown: %s; on disk %.0f ms after the last "
+                "key (target <= %.0f ms): %s\n",
+                recorded ? "yes" : "no", synced, SyncedTarget,
+                recorded && synced <= SyncedTarget ? "met" : "NOT MET");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -257,6 +313,7 @@ int main(int argc, char *argv[])
     std::printf("start-up to the first page shown: reader %.0f ms, bare engine window %.0f ms, "
                 "ratio %.2f (target <= 1.3)\n",
                 median(reader), median(bare), median(reader) / median(bare));
+    measureSlowSyncTurns();
     measurePageTurn(50, 7, true);
     measurePageTurn(300, 7, false);
     measurePageTurn(1000, 5, false);

@@ -23,12 +23,12 @@ ChapterDialog::ChapterDialog(QWidget *parent)
     layout->addWidget(m_list);
     // Enter and a double-click both activate the row.
     connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        m_chosen = item->data(1, Qt::DisplayRole).toInt();
+        m_chosen = m_list->indexOfTopLevelItem(item);
         accept();
     });
 }
 
-qint32 ChapterDialog::ask(const QList<Chapter> &chapters, qsizetype currentChapter)
+qsizetype ChapterDialog::ask(const QList<Chapter> &chapters, qsizetype currentChapter)
 {
     m_list->clear();
     QList<QTreeWidgetItem *> items;
@@ -47,6 +47,6 @@ qint32 ChapterDialog::ask(const QList<Chapter> &chapters, qsizetype currentChapt
         m_list->scrollToItem(current, QAbstractItemView::PositionAtCenter);
     }
     m_list->setFocus();
-    m_chosen = 0;
-    return exec() == QDialog::Accepted ? m_chosen : 0;
+    m_chosen = -1;
+    return exec() == QDialog::Accepted ? m_chosen : -1;
 }

@@ -15,14 +15,15 @@ class ChapterDialog final : public QDialog
 public:
     explicit ChapterDialog(QWidget *parent);
 
-    // Lists chapters with currentChapter selected; the page of the chapter chosen, 0 when the
+    // Lists chapters with currentChapter selected; the index of the chapter chosen, -1 when the
     // dialog was closed.
-    qint32 ask(const QList<Chapter> &chapters, qsizetype currentChapter);
+    qsizetype ask(const QList<Chapter> &chapters, qsizetype currentChapter);
 
+    QLabel *countLine() const { return m_count; }
     QTreeWidget *list() const { return m_list; }
 
 private:
     QLabel *m_count;
     QTreeWidget *m_list;
-    qint32 m_chosen = 0;
+    qsizetype m_chosen = -1;
 };

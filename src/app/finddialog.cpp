@@ -32,7 +32,12 @@ FindDialog::FindDialog(QWidget *parent)
             [this] { Q_EMIT findRequested(SearchDirection::Forward); });
     connect(previous, &QPushButton::clicked, this,
             [this] { Q_EMIT findRequested(SearchDirection::Backward); });
-    connect(m_query, &QLineEdit::textEdited, this, [this] { setStatus(QString()); });
+    connect(m_query, &QLineEdit::textEdited, this, [this] {
+        if (m_searching)
+            cancelSearch();
+        else
+            setStatus(QString());
+    });
 }
 
 void FindDialog::showWithQuerySelected()
@@ -64,7 +69,20 @@ QString FindDialog::query() const
 
 void FindDialog::setStatus(const QString &text)
 {
+    m_searching = false;
     m_status->setText(text);
+}
+
+void FindDialog::showSearching()
+{
+    setStatus(QStringLiteral("正在查找…"));
+    m_searching = true;
+}
+
+void FindDialog::cancelSearch()
+{
+    setStatus(QString());
+    Q_EMIT searchCancelled();
 }
 
 void FindDialog::keyPressEvent(QKeyEvent *event)
@@ -72,6 +90,11 @@ void FindDialog::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_F3) {
         Q_EMIT findRequested(event->modifiers() & Qt::ShiftModifier ? SearchDirection::Backward
                                                                     : SearchDirection::Forward);
+        return;
+    }
+    // Esc stops a search under way and leaves the window open; another Esc closes it.
+    if (event->key() == Qt::Key_Escape && m_searching) {
+        cancelSearch();
         return;
     }
     QDialog::keyPressEvent(event);

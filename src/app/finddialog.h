@@ -22,18 +22,25 @@ public:
     QString query() const;
     // The query cut short in the middle for a note about it.
     QString elidedQuery() const;
+    // A note on how the search went; it ends the one that a search runs.
     void setStatus(const QString &text);
+    // Notes that a search runs: Esc or an edit of the query then cancels it.
+    void showSearching();
 
     QLineEdit *queryField() const { return m_query; }
     QLabel *statusLine() const { return m_status; }
 
 Q_SIGNALS:
     void findRequested(SearchDirection direction);
+    void searchCancelled();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void cancelSearch();
+
     QLineEdit *m_query;
     QLabel *m_status;
+    bool m_searching = false;
 };

@@ -3,6 +3,7 @@
 #include "app/sidebarsplitter.h"
 #include "promo/promostrip.h"
 #include "promo/vendoraddresses.h"
+#include "widgets/browserview.h"
 #include "widgets/dialogfolderwatch.h"
 #include "widgets/errorbox.h"
 #include "widgets/messagefilters.h"
@@ -42,7 +43,14 @@ Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
     guarded([this] { FormCreate(); });
 }
 
-Form1::~Form1() = default;
+// The view's unanswered scripts are answered as it goes: it goes first, while the window can
+// still tell that it is leaving.
+Form1::~Form1()
+{
+    m_leaving = true;
+    showNight(false);
+    delete m_wb;
+}
 
 void Form1::setDialogs(QDialog *form2, QDialog *form3)
 {

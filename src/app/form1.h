@@ -2,10 +2,14 @@
 
 #include "app/heldkeys.h"
 #include "app/readerstate.h"
+#include "pages/chapterlist.h"
 #include "pages/rendersettings.h"
+#include "pages/scriptconversion.h"
 #include "pages/textsearch.h"
 
+#include <QPalette>
 #include <QWidget>
+#include <optional>
 
 class BrowserView;
 class ChapterDialog;
@@ -26,11 +30,14 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTextToSpeech;
 class QTimer;
 class QToolButton;
 struct BookReading;
+class SearchRunner;
 struct FilterMessage;
 struct RecentBook;
+struct SearchRequest;
 
 // The reader window: layout, set-up, sidebar, commands and its message filter.
 class Form1 final : public QWidget
@@ -88,6 +95,12 @@ public:
     void findPreviousMatch();
     void findMatch(SearchDirection direction);
 
+    // Chapters by their headings, from the line at the top of the view.
+    void nextChapter();
+    void previousChapter();
+    // Goes back to the place a book opened at its start was left at, while it is on offer.
+    void returnToPlace();
+
     // Recent books: the context menu's last entry lists them; choosing one opens it at its page.
     void fillRecentMenu();
     void openRecentBook(const RecentBook &book);
@@ -96,6 +109,14 @@ public:
     // page shown again in that reading.
     BookReading currentReading() const;
     void chooseReading(QString BookReading::*field, const QString &name);
+    // Reading comfort: the font size a pixel up or down, redrawn at the same line.
+    void zoomIn();
+    void zoomOut();
+    // Night reading: the night colours on the page and a dark window, or back again.
+    void toggleNight();
+    // Reading aloud from the line at the top of the view, on across pages; again, it stops.
+    void readAloud();
+    bool readsAloud() const { return m_readingAloud; }
 
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
@@ -112,6 +133,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -119,6 +141,9 @@ protected:
 
 private:
     void buildLayout();
+    // The window's saved place and state, kept in Config.ini from one run to the next.
+    void placeWindow();
+    void saveWindow();
     QWidget *buildSidebar();
     QWidget *buildReadingArea();
     QWidget *buildTopBar();
@@ -131,17 +156,63 @@ private:
     BookReading readingOf(const QString &file) const;
     void connectHandlers();
     void buildFindDialogs();
+    void showMatch(const SearchRequest &request, const SearchHit &hit);
     // Runs a command from the event loop, its errors in the error box.
     void runLater(void (Form1::*command)());
     bool takeCommandKey(const FilterMessage &message);
+    bool takeFullScreenKey(const FilterMessage &message);
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;
     QString aboutTextPath() const;
     void turnPage(const QKeyEvent *key, void (Form1::*turn)());
     bool openStartFile();
+    // Opens a book where it was left when its place is known, else at page 1.
+    void resumeBook(const QString &file);
+    struct KnownPlace
+    {
+        qint32 page;
+        std::optional<qint64> offset; // inside that page
+    };
+    std::optional<KnownPlace> knownPlace(const QString &file) const;
+    // Shows the page with the line at offset, when it lies on that page, at the top.
+    void showAtPlace(const QString &file, qint32 page, std::optional<qint64> offset);
+    // Opens a book at page 1, offering the place it was left at, if any.
+    void openAtStart(const QString &file);
+    void showChapter(const Chapter &chapter);
+    const QList<Chapter> &currentChapters();
+
+    // The place: the offset in the book of the line at the top of the view, watched while
+    // reading and kept per book.
+    void buildPlaceWatch();
+    void watchPlace();
+    // The place in the book of the pre block's offset shownOffset on the page shown.
+    qint64 placeOfShown(qint64 shownOffset) const;
+    // Asks the view once more where its top stands, waiting a moment for the answer.
+    void lookAtPlaceBeforeLeaving();
+    void keepPlace(qint64 offset);
+    bool placeAddsToPage(qint64 place) const;
+    void scrollToPlace(qint64 offset);
+    qint64 topOffset() const;
+    QString pageToolTip();
+    // How much of the book lies above the top of the view, by characters, in percent.
+    double readPercent() const;
+    void showResumeOffer();
+    // Space, PageDown, PageUp and the wheel over the page read on across its ends.
+    bool takeReadingInput(const FilterMessage &message);
+    void readOn(int direction, double lines);
     void openDroppedFile(const QString &file);
+    // Ctrl with the wheel over the page, or with the other plus keys, steps the font size.
+    bool takeZoomInput(const FilterMessage &message);
+    void zoomBy(int steps);
+    void showNight(bool night);
     void reopenLastFile(const ConfigFile &config);
+    void readAloudFrom(qsizetype pageOffset);
+    void sayNextSentence();
+    void sayNextSentenceGuarded();
+    void stopReadingAloud();
+    // Esc and a click in the page stop reading aloud.
+    bool takeReadAloudInput(const FilterMessage &message);
 
     const QString m_appDir;
     const QString m_vendorUrl;
@@ -192,5 +263,51 @@ private:
     GotoDialog *m_gotoDialog = nullptr;
     ChapterDialog *m_chapterDialog = nullptr;
     FindDialog *m_findDialog = nullptr;
+    SearchRunner *m_searchRunner = nullptr;
     LastMatch m_lastMatch;
+
+    // What the view shows: the page's text and the book's length, counted up at each page.
+    QString m_pageText;
+    qint64 m_textLength = 0;
+    quint64 m_shownPages = 0;
+    struct Place
+    {
+        QString file;
+        qint64 seen = -1;  // at the top of the view at the last look
+        qint64 saved = -1; // as stored
+    };
+    Place m_place;
+    QTimer *m_placeTimer = nullptr;
+    bool m_leaving = false;
+    bool m_autoScroll = false;
+    // Wheel turns toward the next font size step, in eighths of a degree.
+    int m_zoomWheel = 0;
+    bool m_night = false;
+    // The program's palette before night reading took it over.
+    QPalette m_dayPalette;
+    QTextToSpeech *m_speech = nullptr;
+    bool m_readingAloud = false;
+    // Where in m_pageText the next sentence is looked for, and whether one is being said.
+    qsizetype m_readFrom = 0;
+    bool m_saying = false;
+    // A book opened at its start whose later place is offered until the reader moves on.
+    struct ResumeOffer
+    {
+        QString file;
+        qint32 page = 0;
+        std::optional<qint64> offset;
+    };
+    std::optional<ResumeOffer> m_offer;
+    QWidget *m_resumeNotice = nullptr;
+    QLabel *m_resumeText = nullptr;
+    struct ChapterCache
+    {
+        QString file;
+        qint32 words = 0;
+        qint64 length = -1;
+        TextEncoding encoding = TextEncoding::Undecided;
+        ScriptConversion conversion = ScriptConversion::None;
+        QList<Chapter> chapters;
+    };
+    ChapterCache m_chapters;
 };

@@ -1,4 +1,6 @@
+#include "app/finddialog.h"
 #include "app/form1.h"
+#include "app/gotodialog.h"
 #include "promo/promostrip.h"
 #include "widgets/browserview.h"
 #include "widgets/directorylist.h"
@@ -13,6 +15,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -52,7 +55,7 @@ void Form1::ToolButton2Click()
     const QStringList chosen = m_openDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    showAt(chosen.first(), 1);
+    openAtStart(chosen.first());
 }
 
 void Form1::ToolButton3Click()
@@ -110,6 +113,11 @@ void Form1::Timer1Timer()
 void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handled)
 {
     QEvent *event = message.event;
+    // The program's own fields move their caret with the arrows; everywhere else they turn.
+    const auto isCaretField = [this](const QObject *target) {
+        const auto *field = qobject_cast<const QLineEdit *>(target);
+        return field && (field->window() == m_gotoDialog || field->window() == m_findDialog);
+    };
     if (isRightRelease(event)) {
         for (BrowserView *view : {m_wb, m_ad}) {
             if (isDescendantOf(message.target, view->viewWindow())) {
@@ -124,7 +132,8 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
         handled = true;
         return;
     }
-    if (takeCommandKey(message)) {
+    if (takeReadAloudInput(message) || takeCommandKey(message) || takeFullScreenKey(message) ||
+        takeZoomInput(message) || takeReadingInput(message)) {
         handled = true;
         return;
     }
@@ -136,10 +145,14 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
         handled = true;
         break;
     case Qt::Key_Right:
+        if (isCaretField(message.target))
+            return;
         turnPage(key, &Form1::bNextClick);
         handled = true;
         break;
     case Qt::Key_Left:
+        if (isCaretField(message.target))
+            return;
         turnPage(key, &Form1::bPreviousClick);
         handled = true;
         break;

@@ -52,5 +52,5 @@ void Form1::dropEvent(QDropEvent *event)
 
 void Form1::openDroppedFile(const QString &file)
 {
-    showAt(file, 1);
+    resumeBook(file);
 }

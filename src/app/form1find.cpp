@@ -3,6 +3,7 @@
 #include "app/finddialog.h"
 #include "app/form1.h"
 #include "app/gotodialog.h"
+#include "app/searchrunner.h"
 #include "pages/chapterlist.h"
 #include "pages/pageengine.h"
 #include "settings/bookreadings.h"
@@ -10,19 +11,22 @@
 #include "widgets/errorbox.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 
 // Going to a page, the chapter list and the search: commands beside the page turns that
 // show their page through showAt like any other display.
 
 namespace {
 
-// Calls a function when the watched widget is double-clicked.
-class DoubleClickWatch final : public QObject
+// Calls a function for each event of one type the watched widget receives; the event goes on
+// unless the function says it took it.
+class EventWatch final : public QObject
 {
 public:
-    DoubleClickWatch(QWidget *watched, std::function<void()> action)
-        : QObject(watched), m_action(std::move(action))
+    EventWatch(QWidget *watched, QEvent::Type type, std::function<bool(QEvent *)> action)
+        : QObject(watched), m_type(type), m_action(std::move(action))
     {
         watched->installEventFilter(this);
     }
@@ -30,13 +34,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            m_action();
+        if (event->type() == m_type && m_action(event))
+            return true;
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_action;
+    QEvent::Type m_type;
+    std::function<bool(QEvent *)> m_action;
 };
 
 } // namespace
@@ -46,15 +51,34 @@ void Form1::buildFindDialogs()
     m_gotoDialog = new GotoDialog(this);
     m_chapterDialog = new ChapterDialog(this);
     m_findDialog = new FindDialog(this);
+    m_searchRunner = new SearchRunner(this);
     connectGuarded(m_findDialog, &FindDialog::findRequested, this, &Form1::findMatch);
-    new DoubleClickWatch(m_lPage, [this] { runLater(&Form1::gotoPage); });
+    connect(m_findDialog, &FindDialog::searchCancelled, m_searchRunner, &SearchRunner::cancel);
+    connectGuarded(m_searchRunner, &SearchRunner::finished, this, &Form1::showMatch);
+    connectGuarded(m_searchRunner, &SearchRunner::failed, this,
+                   [this](const std::exception_ptr &error) {
+                       m_findDialog->setStatus(QString());
+                       std::rethrow_exception(error);
+                   });
+    new EventWatch(m_lPage, QEvent::MouseButtonDblClick, [this](QEvent *) {
+        runLater(&Form1::gotoPage);
+        return false;
+    });
+    // The chapter at the top of the view and how much of the book lies before it.
+    new EventWatch(m_lPage, QEvent::ToolTip, [this](QEvent *event) {
+        QString tip;
+        guarded([&] { tip = pageToolTip(); });
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, m_lPage);
+        return true;
+    });
 }
 
 void Form1::gotoPage()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    if (const qint32 page = m_gotoDialog->ask(m_state.CurrentPage, m_state.PageCount))
+    if (const qint32 page =
+            m_gotoDialog->ask(m_state.CurrentPage, m_state.PageCount, readPercent()))
         showAt(m_state.CurrentFile, page);
 }
 
@@ -62,14 +86,63 @@ void Form1::showChapters()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
+    const QList<Chapter> chapters = currentChapters();
+    const qsizetype chosen = m_chapterDialog->ask(chapters, chapterAt(chapters, topOffset()));
+    if (chosen >= 0)
+        showChapter(chapters[chosen]);
+}
+
+// The chapter's page with its heading as the first line of the view.
+void Form1::showChapter(const Chapter &chapter)
+{
+    showAt(m_state.CurrentFile, chapter.page);
+    scrollToPlace(chapter.offset);
+}
+
+void Form1::nextChapter()
+{
+    if (m_state.CurrentFile.isEmpty())
+        return;
+    const qint64 top = topOffset();
+    for (const Chapter &chapter : currentChapters()) {
+        if (chapter.offset > top) {
+            showChapter(chapter);
+            return;
+        }
+    }
+}
+
+void Form1::previousChapter()
+{
+    if (m_state.CurrentFile.isEmpty())
+        return;
+    const qint64 top = topOffset();
+    const QList<Chapter> &chapters = currentChapters();
+    for (qsizetype index = chapters.size() - 1; index >= 0; --index) {
+        if (chapters[index].offset < top) {
+            showChapter(chapters[index]);
+            return;
+        }
+    }
+}
+
+// Listed once a book and page size: the list a chapter command or the page's hint needs.
+const QList<Chapter> &Form1::currentChapters()
+{
     const BookReading reading = currentReading();
-    QList<Chapter> chapters =
-        listChapters(m_state.CurrentFile, m_state.WordsPerPage, encodingOf(reading));
-    for (Chapter &chapter : chapters)
-        chapter.title = convertScript(chapter.title, conversionOf(reading));
-    const qint64 firstUnit = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
-    if (const qint32 page = m_chapterDialog->ask(chapters, chapterAt(chapters, firstUnit)))
-        showAt(m_state.CurrentFile, page);
+    const TextEncoding encoding = encodingOf(reading);
+    const ScriptConversion conversion = conversionOf(reading);
+    ChapterCache &cache = m_chapters;
+    if (cache.file != m_state.CurrentFile || cache.words != m_state.WordsPerPage ||
+        cache.length != m_textLength || cache.encoding != encoding ||
+        cache.conversion != conversion) {
+        QList<Chapter> chapters = listChapters(m_state.CurrentFile, m_state.WordsPerPage, encoding);
+        for (Chapter &chapter : chapters)
+            chapter.title = convertScript(chapter.title, conversion);
+        cache = {m_state.CurrentFile, m_state.WordsPerPage, m_textLength, encoding,
+                 conversion,          std::move(chapters)};
+    }
+    return cache.chapters;
 }
 
 void Form1::openFind()
@@ -89,11 +162,15 @@ void Form1::findPreviousMatch()
 
 void Form1::findMatch(SearchDirection direction)
 {
-    const QString query = m_findDialog->query();
-    if (query.isEmpty() || m_state.CurrentFile.isEmpty()) {
+    const QString typed = m_findDialog->query();
+    if (typed.isEmpty() || m_state.CurrentFile.isEmpty()) {
         openFind();
         return;
     }
+    // The text is searched as the file holds it: the query as the reader sees the page is
+    // converted back.
+    const BookReading reading = currentReading();
+    const QString query = convertScript(typed, inverseOf(conversionOf(reading)));
     // Going on from the last match while its page is still the one shown; otherwise from
     // the top of the current page.
     const LastMatch &last = m_lastMatch;
@@ -102,12 +179,20 @@ void Form1::findMatch(SearchDirection direction)
     qint64 from = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
     if (goingOn)
         from = direction == SearchDirection::Forward ? last.start + last.length : last.start;
-    // The text is searched as the file holds it: the query as the reader sees the page is
-    // converted back.
-    const BookReading reading = currentReading();
-    const SearchHit hit =
-        findText(m_state.CurrentFile, convertScript(query, inverseOf(conversionOf(reading))), from,
-                 direction, m_state.WordsPerPage, encodingOf(reading));
+    // The book is searched beside the window, which goes on answering; showMatch shows what
+    // is found.
+    m_findDialog->showSearching();
+    m_searchRunner->start(
+        {m_state.CurrentFile, query, from, direction, m_state.WordsPerPage, encodingOf(reading)});
+}
+
+void Form1::showMatch(const SearchRequest &request, const SearchHit &hit)
+{
+    // Another book or page size since the search began: its offsets are of another text.
+    if (request.file != m_state.CurrentFile || request.wordsPerPage != m_state.WordsPerPage) {
+        m_findDialog->setStatus(QString());
+        return;
+    }
     m_lastMatch = {};
     if (!hit.found) {
         m_findDialog->setStatus(QStringLiteral("找不到“%1”").arg(m_findDialog->elidedQuery()));
@@ -115,12 +200,11 @@ void Form1::findMatch(SearchDirection direction)
     }
     if (!hit.wrapped)
         m_findDialog->setStatus(QString());
-    else if (direction == SearchDirection::Forward)
+    else if (request.direction == SearchDirection::Forward)
         m_findDialog->setStatus(QStringLiteral("已查找到文末，从开头继续"));
     else
         m_findDialog->setStatus(QStringLiteral("已查找到开头，从文末继续"));
-    const QString file = m_state.CurrentFile;
-    showAt(file, hit.page);
+    showAt(request.file, hit.page);
     m_wb->selectText(hit.shownStart, hit.shownStart + hit.length);
-    m_lastMatch = {true, file, query, hit.page, hit.start, hit.length};
+    m_lastMatch = {true, request.file, request.query, hit.page, hit.start, hit.length};
 }

@@ -9,7 +9,6 @@
 #include "widgets/driveselector.h"
 #include "widgets/maskedfilelist.h"
 #include "widgets/pushbutton.h"
-#include "widgets/windowplacement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -75,7 +74,7 @@ void Form1::buildLayout()
 {
     setFont(windowFont());
     fillWithButtonFace(this);
-    placeOnScreen(this, QSize(834, 533));
+    placeWindow();
 
     auto *layout = row(this);
     QWidget *sidebar = buildSidebar();
@@ -131,6 +130,8 @@ QWidget *Form1::buildReadingArea()
     area->setMinimumWidth(30);
     auto *areaColumn = column(area);
     areaColumn->addWidget(buildTopBar());
+    buildPlaceWatch();
+    areaColumn->addWidget(m_resumeNotice);
     m_wb = new BrowserView(m_appDir, area);
     m_wb->setObjectName(QStringLiteral("wb"));
     areaColumn->addWidget(m_wb, 1);

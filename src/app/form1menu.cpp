@@ -40,6 +40,18 @@ const QList<Command> &commands()
          &Form1::findNextMatch},
         {"FindPrevious", QStringLiteral("查找上一个(&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
          &Form1::findPreviousMatch},
+        {"NextChapter", QStringLiteral("下一章(&D)"), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+         &Form1::nextChapter},
+        {"PreviousChapter", QStringLiteral("上一章(&U)"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+         &Form1::previousChapter},
+        {"ReturnToPlace", QStringLiteral("回到上次读到的位置(&B)"),
+         QKeySequence(Qt::CTRL | Qt::Key_Z), &Form1::returnToPlace},
+        {"ZoomIn", QStringLiteral("放大字体(&I)"), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+         &Form1::zoomIn},
+        {"ZoomOut", QStringLiteral("缩小字体(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+         &Form1::zoomOut},
+        {"Night", QStringLiteral("夜间模式(&M)"), QKeySequence(Qt::Key_F9), &Form1::toggleNight},
+        {"ReadAloud", QStringLiteral("朗读(&Y)"), QKeySequence(Qt::Key_F8), &Form1::readAloud},
     };
     return table;
 }
@@ -80,10 +92,9 @@ void Form1::runLater(void (Form1::*command)())
 
 bool Form1::takeCommandKey(const FilterMessage &message)
 {
-    if (message.event->type() != QEvent::KeyPress || isSystemKey(message.event) ||
-        !message.target || message.target->window() != this)
+    const QKeyEvent *key = keyPressInWindow(message, this);
+    if (!key)
         return false;
-    const auto *key = static_cast<const QKeyEvent *>(message.event);
     const QKeySequence pressed(
         QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
     for (const Command &command : commands()) {

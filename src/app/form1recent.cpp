@@ -2,6 +2,7 @@
 #include "base/nativepath.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "settings/readingplaces.h"
 #include "settings/recentbooks.h"
 #include "widgets/errorbox.h"
 
@@ -69,5 +70,5 @@ void Form1::openRecentBook(const RecentBook &book)
         showNoticeBox(QStringLiteral("文件已不存在，已从最近阅读中移除：") + book.file);
         return;
     }
-    showAt(book.file, book.page);
+    showAtPlace(book.file, book.page, placeOf(ConfigFile(configPath()).snapshot(), book.file));
 }

@@ -5,8 +5,10 @@
 #include "pages/backgroundimage.h"
 #include "pages/pageengine.h"
 #include "promo/promostrip.h"
+#include "settings/comfortsettings.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "settings/readingplaces.h"
 #include "settings/wholenumber.h"
 #include "widgets/browserview.h"
 #include "widgets/directorylist.h"
@@ -28,22 +30,25 @@ QString Form1::aboutTextPath() const
 void Form1::FormCreate()
 {
     ConfigFile config(configPath());
-    if (!configFileExists(config.path()))
-        writeFirstRunContent(config);
+    prepareConfigFile(config);
 
     try {
         m_state.WordsPerPage = toWholeNumber(readKey(config, ConfigKeys::Words));
     } catch (const AppError &) {
         m_state.WordsPerPage = kFallbackWordsPerPage;
     }
-    m_settings.TextColor = readKey(config, ConfigKeys::Color);
-    m_settings.BackgroundColor = readKey(config, ConfigKeys::BackgroundColor);
+    const ConfigFile::Snapshot snapshot = config.snapshot();
+    const PageColors colors = pageColors(snapshot);
+    m_settings.TextColor = colors.text;
+    m_settings.BackgroundColor = colors.background;
+    showNight(readsAtNight(snapshot));
     m_settings.BackgroundImageCss =
         backgroundImageCss(m_appDir, readKey(config, ConfigKeys::BackgroundImage));
     m_settings.LineHeight = readKey(config, ConfigKeys::LineHeight);
     m_settings.FontSize = readKey(config, ConfigKeys::FontSize);
     m_settings.ScrollTime = readKey(config, ConfigKeys::ScrollTime);
     m_settings.PageWidth = readKey(config, ConfigKeys::Width);
+    m_wb->useFontFamily(pageFontFamily(snapshot));
 
     m_state.SidebarShown = readKey(config, ConfigKeys::FileList) != QLatin1String("False");
     showSidebar(m_state.SidebarShown);
@@ -69,7 +74,7 @@ bool Form1::openStartFile()
     const QString file = std::exchange(m_startFile, QString());
     if (!guarded([&] { requireReadableFile(file); }))
         return false;
-    showAt(file, 1);
+    resumeBook(file);
     return true;
 }
 
@@ -79,7 +84,8 @@ void Form1::reopenLastFile(const ConfigFile &config)
     const QString aboutText = aboutTextPath();
     if (!file.isEmpty() && isExistingFile(file)) {
         // A page below the first, as only a hand-edited file holds, is the first.
-        showAt(file, qMax(1, toWholeNumber(readKey(config, ConfigKeys::Page))));
+        showAtPlace(file, qMax(1, toWholeNumber(readKey(config, ConfigKeys::Page))),
+                    placeOf(config.snapshot(), file));
     } else if (isExistingFile(aboutText)) {
         showAt(aboutText, 1);
     }

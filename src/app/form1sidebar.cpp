@@ -13,7 +13,7 @@ void Form1::FileListBox1DblClick()
     const QString name = m_fileListBox1->selectedName();
     if (name.isEmpty())
         return;
-    showAt(joinPath(m_fileListBox1->directory(), name), 1);
+    openAtStart(joinPath(m_fileListBox1->directory(), name));
 }
 
 void Form1::FileListBox1KeyPress(QChar key)

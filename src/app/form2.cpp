@@ -1,6 +1,7 @@
 #include "app/form2.h"
 
 #include "settings/colortext.h"
+#include "settings/comfortsettings.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "settings/picturelist.h"
@@ -10,16 +11,18 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <algorithm>
 
 namespace {
 
-constexpr QSize ClientSize(289, 313);
+constexpr QSize ClientSize(289, 377);
 
 QFont dialogFont()
 {
@@ -59,6 +62,20 @@ QComboBox *addComboBox(QWidget *parent, const char *name, QRect geometry,
     combo->addItems(items);
     combo->setEditText(QString());
     return combo;
+}
+
+// The installed families that draw Chinese, after the view's own faces as "默认" (no family).
+void fillFontFamilies(QComboBox *combo, const QString &stored)
+{
+    combo->clear();
+    combo->addItem(QStringLiteral("默认"), QString());
+    QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    // A family kept by hand that is not installed stays as it is until another is chosen.
+    if (!stored.isEmpty() && !families.contains(stored))
+        families.prepend(stored);
+    for (const QString &family : std::as_const(families))
+        combo->addItem(family, family);
+    combo->setCurrentIndex(qMax(0, combo->findData(stored)));
 }
 
 QFrame *addSwatch(QWidget *parent, const char *name, QRect geometry)
@@ -144,13 +161,19 @@ void Form2::buildControls()
                      QStringLiteral("1200px;"), QStringLiteral("1300px;"),
                      QStringLiteral("1400px;"), QStringLiteral("1500px;")});
     m_button3 = addButton(this, "Button3", QStringLiteral("确定"), {190, 264, 75, 25});
+    addLabel(this, "Label9", QStringLiteral("字体："), {80, 304, 36, 12});
+    m_comboBox5 = place(new QComboBox(this), "ComboBox5", {120, 296, 145, 20});
+    addLabel(this, "Label10", QStringLiteral("朗读速度："), {56, 336, 60, 12});
+    m_spinBox1 = place(new QSpinBox(this), "SpinBox1", {120, 328, 145, 20});
+    m_spinBox1->setRange(SlowestSpeechRate, FastestSpeechRate);
 
     m_colorDialog1 = new QColorDialog(this);
     m_colorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
     m_colorDialog1->setOption(QColorDialog::DontUseNativeDialog);
 
-    const QList<QWidget *> tabOrder{m_edit1,   m_comboBox1, m_comboBox2, m_comboBox3, m_comboBox4,
-                                    m_button1, m_button2,   m_button3,   m_edit2};
+    const QList<QWidget *> tabOrder{m_edit1,     m_comboBox1, m_comboBox2, m_comboBox3,
+                                    m_comboBox4, m_button1,   m_button2,   m_button3,
+                                    m_edit2,     m_comboBox5, m_spinBox1};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -170,13 +193,16 @@ void Form2::FormShow()
 
     ConfigFile config(configFilePath(m_appDir));
     m_edit1->setText(readKey(config, ConfigKeys::Words));
-    setSwatchColor(m_panel1, HtmlToColor(readKey(config, ConfigKeys::Color)));
-    setSwatchColor(m_panel2, HtmlToColor(readKey(config, ConfigKeys::BackgroundColor)));
+    const PageColors colors = pageColors(config.snapshot());
+    setSwatchColor(m_panel1, HtmlToColor(colors.text));
+    setSwatchColor(m_panel2, HtmlToColor(colors.background));
     m_comboBox1->setEditText(readKey(config, ConfigKeys::BackgroundImage));
     m_comboBox2->setEditText(readKey(config, ConfigKeys::LineHeight));
     m_edit2->setEditText(readKey(config, ConfigKeys::FontSize));
     m_comboBox3->setEditText(readKey(config, ConfigKeys::ScrollTime));
     m_comboBox4->setEditText(readKey(config, ConfigKeys::Width));
+    fillFontFamilies(m_comboBox5, pageFontFamily(config.snapshot()));
+    m_spinBox1->setValue(speechRate(config.snapshot()));
 }
 
 void Form2::Button1Click()
@@ -201,13 +227,25 @@ void Form2::Button3Click()
     {
         ConfigFile config(configFilePath(m_appDir));
         writeKey(config, ConfigKeys::Words, m_edit1->text());
-        writeKey(config, ConfigKeys::Color, ColorToHtml(swatchColor(m_panel1)));
-        writeKey(config, ConfigKeys::BackgroundColor, ColorToHtml(swatchColor(m_panel2)));
+        // While reading at night the colours chosen are the night pair.
+        const PageColors colors{ColorToHtml(swatchColor(m_panel1)),
+                                ColorToHtml(swatchColor(m_panel2))};
+        config.update([&colors](const ConfigFile::Snapshot &snapshot) {
+            return pageColorWrites(snapshot, colors);
+        });
         writeKey(config, ConfigKeys::BackgroundImage, m_comboBox1->currentText());
         writeKey(config, ConfigKeys::LineHeight, m_comboBox2->currentText());
         writeKey(config, ConfigKeys::FontSize, m_edit2->currentText());
         writeKey(config, ConfigKeys::ScrollTime, m_comboBox3->currentText());
         writeKey(config, ConfigKeys::Width, m_comboBox4->currentText());
+        const QString family = m_comboBox5->currentData().toString();
+        config.update([&family](const ConfigFile::Snapshot &snapshot) {
+            return pageFontWrites(snapshot, family);
+        });
+        const int rate = m_spinBox1->value();
+        config.update([rate](const ConfigFile::Snapshot &snapshot) {
+            return speechRateWrites(snapshot, rate);
+        });
     }
     m_rerunSetup();
     m_refreshPage();

@@ -9,9 +9,11 @@ class QComboBox;
 class QFrame;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
-// The settings dialog: edits the eight display settings of Config.ini. Every showing loads
-// the fields afresh; only the OK button writes them.
+// The settings dialog: edits the eight display settings of Config.ini, the page's font
+// family and the pace of reading aloud. Every showing loads the fields afresh; only the OK button
+// writes them.
 class Form2 final : public QDialog
 {
     Q_OBJECT
@@ -54,6 +56,8 @@ private:
     QComboBox *m_edit2 = nullptr;
     QComboBox *m_comboBox3 = nullptr;
     QComboBox *m_comboBox4 = nullptr;
+    QComboBox *m_comboBox5 = nullptr;
+    QSpinBox *m_spinBox1 = nullptr;
     QPushButton *m_button3 = nullptr;
     QColorDialog *m_colorDialog1 = nullptr;
 };

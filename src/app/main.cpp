@@ -6,6 +6,7 @@
 #include "promo/form3.h"
 #include "promo/vendoraddresses.h"
 #include "widgets/application.h"
+#include "widgets/quitsignals.h"
 #include "widgets/translations.h"
 
 #include <QLoggingCategory>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     // QT_LOGGING_RULES or a QT_LOGGING_CONF file, which take precedence over these rules.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     Application app(argc, argv);
+    quitOnTerminationSignals();
     // The window class and the desktop entry share one ASCII name, so docks show the program.
     QCoreApplication::setApplicationName(QStringLiteral("kavrintxt"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kavrintxt"));

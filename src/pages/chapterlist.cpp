@@ -1,5 +1,6 @@
 #include "pages/chapterlist.h"
 
+#include "pages/chapterheading.h"
 #include "pages/pageengine.h"
 #include "pages/textcursor.h"
 #include "pages/textencoder.h"
@@ -9,37 +10,10 @@
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\u3000';
-}
-
-QStringView trimmed(QStringView line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isBlank(line[begin]))
-        ++begin;
-    while (end > begin && isBlank(line[end - 1]))
-        --end;
-    return line.sliced(begin, end - begin);
-}
-
-bool isNumeral(QChar c)
-{
-    static const QString numerals = QStringLiteral(
-        "〇一二三四五六七八九十百千万零两壹贰叁肆伍陆柒捌玖拾佰仟0123456789０１２３４５６７８９");
-    return numerals.contains(c);
-}
-
-const QStringList &namedHeadings()
-{
-    static const QStringList names = {QStringLiteral("序章"), QStringLiteral("楔子"),
-                                      QStringLiteral("引子"), QStringLiteral("序言"),
-                                      QStringLiteral("前言"), QStringLiteral("后记"),
-                                      QStringLiteral("尾声"), QStringLiteral("番外")};
-    return names;
-}
+// A heading's line is decoded so far: blanks around it may make it longer than its title.
+constexpr qint64 kHeadingUnits = 4 * kMaxHeadingLength;
+// The most bytes those take.
+constexpr qsizetype kHeadingBytes = kHeadingUnits * kLongestCharacter;
 
 // The first characters a heading can begin with, in the file's code page: any other line is
 // no heading, so only these lines are decoded.
@@ -50,9 +24,8 @@ public:
     {
         for (const QStringView blank : {u" ", u"\t", u"\u3000"})
             m_blanks.append(encodeText(blank, encoding));
-        m_starts.append(encodeText(QStringLiteral("第"), encoding));
-        for (const QString &name : namedHeadings())
-            m_starts.append(encodeText(name.left(1), encoding));
+        for (QChar first : headingFirstCharacters())
+            m_starts.append(encodeText(QString(first), encoding));
         for (const QByteArray &start : std::as_const(m_starts)) {
             if (!start.isEmpty())
                 m_firstBytes[uchar(start.front())] = true;
@@ -100,67 +73,47 @@ private:
 
 } // namespace
 
-bool isHeading(QStringView line)
-{
-    const QStringView text = trimmed(line);
-    if (text.isEmpty() || text.size() > kMaxHeadingLength)
-        return false;
-    for (const QString &name : namedHeadings()) {
-        if (text.startsWith(name))
-            return text.size() == name.size() || isBlank(text[name.size()]);
-    }
-    if (text[0] != u'第')
-        return false;
-    qsizetype at = 1;
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    const qsizetype digits = at;
-    while (at < text.size() && isNumeral(text[at]))
-        ++at;
-    if (at == digits)
-        return false;
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    return at < text.size() && QStringView(u"章回节卷集部篇").contains(text[at]);
-}
-
 QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage, TextEncoding encoding)
 {
     TextBytes text(path, encoding);
     const HeadingStarts starts(text.encoding());
     QList<TextPiece> pieces = text.pieces();
-    // Each piece on its own, offsets counted from its start, then put end to end.
+    // Each piece on its own, offsets counted from its start, then put end to end. A line
+    // belongs to the piece it starts in; one that runs on past the bytes read after the piece
+    // is longer than any heading.
     QList<QList<Chapter>> found(pieces.size());
     QList<qint64> units(pieces.size());
-    text.scan(pieces, 0, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
-        const qsizetype pieceEnd = piece.end;
-        const qsizetype lineEndBytes = unitBytes(view.encoding());
-        TextCursor cursor = pieceStart(piece);
-        // A piece cut inside a line, one far too long to be a heading, begins with its rest.
-        qsizetype lineStart = index == 0 || piece.tail != LineTail::Other
-                                  ? piece.begin
-                                  : findLineEnd(view, piece.begin, pieceEnd) + lineEndBytes;
-        // Only the lines that may be headings are counted up to one by one.
-        while (lineStart < pieceEnd) {
-            const qsizetype lineEnd = findLineEnd(view, lineStart, pieceEnd);
-            if (starts.mayStart(view.at(lineStart), lineEnd - lineStart)) {
-                advance(view, cursor, lineStart, kNoUnitLimit);
-                TextCursor line = cursor;
-                QString heading = decodeFrom(view, line, lineEnd, 4 * kMaxHeadingLength);
-                // The line end the text's last line is given.
-                if (line.pos == pieceEnd && heading.endsWith(u"\r\n"))
-                    heading.chop(2);
-                if (line.pos == lineEnd && isHeading(heading)) {
-                    const QStringView title = trimmed(heading);
-                    const qint64 offset = cursor.state.units + (title.data() - heading.data());
-                    found[index].append({title.toString(), offset, 0});
+    text.scan(
+        pieces, kHeadingBytes, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
+            const qsizetype pieceEnd = piece.end;
+            const qsizetype lineEndBytes = unitBytes(view.encoding());
+            TextCursor cursor = pieceStart(piece);
+            // A piece cut inside a line begins with the rest of a line of the piece before.
+            qsizetype lineStart = index == 0 || piece.tail != LineTail::Other
+                                      ? piece.begin
+                                      : findLineEnd(view, piece.begin, pieceEnd) + lineEndBytes;
+            // Only the lines that may be headings are counted up to one by one.
+            while (lineStart < pieceEnd) {
+                const qsizetype lineEnd = findLineEnd(view, lineStart, view.end());
+                const bool whole = lineEnd < view.end() || view.endsText();
+                if (whole && starts.mayStart(view.at(lineStart), lineEnd - lineStart)) {
+                    advance(view, cursor, lineStart, kNoUnitLimit);
+                    TextCursor line = cursor;
+                    QString heading = decodeFrom(view, line, lineEnd, kHeadingUnits);
+                    // The line end the text's last line is given.
+                    if (line.pos == view.end() && heading.endsWith(u"\r\n"))
+                        heading.chop(2);
+                    if (line.pos == lineEnd && isHeading(heading)) {
+                        const QStringView title = stripBlanks(heading);
+                        const qint64 offset = cursor.state.units + (title.data() - heading.data());
+                        found[index].append({title.toString(), offset, 0});
+                    }
                 }
+                lineStart = lineEnd + lineEndBytes;
             }
-            lineStart = lineEnd + lineEndBytes;
-        }
-        advance(view, cursor, pieceEnd, kNoUnitLimit);
-        units[index] = cursor.state.units;
-    });
+            advance(view, cursor, pieceEnd, kNoUnitLimit);
+            units[index] = cursor.state.units;
+        });
     const QList<TextCursor> pieceBegins = pieceStarts(pieces, units);
     QList<Chapter> chapters;
     for (qsizetype index = 0; index < pieces.size(); ++index) {

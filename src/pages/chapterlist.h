@@ -12,12 +12,6 @@ struct Chapter
     qint32 page;   // the page it starts on
 };
 
-// Longest heading line, blanks at either end left out.
-constexpr qsizetype kMaxHeadingLength = 40;
-
-// Whether a line (without its line end) is a chapter heading.
-bool isHeading(QStringView line);
-
 // The headings of the file in text order, in one pass over it, in the code page given or the
 // one the engine picks. Throws AppError when the file cannot be read.
 QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage,

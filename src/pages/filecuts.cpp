@@ -29,7 +29,7 @@ std::optional<FileCut> findCut(const OpenFile &file, qint64 edge, qint64 end, Te
         for (qsizetype index = unit; index < got; index += unit) {
             const char16_t here = at(index);
             if (unit == 2 ? here < 0xD800 || here > 0xDFFF : here < 0x30)
-                return FileCut{from + index, tailOf(at(index - unit)), tailOf(here)};
+                return FileCut{from + index, tailOf(at(index - unit)), tailOf(here), here == 0};
         }
         if (got < 2 * unit)
             break;

@@ -18,6 +18,7 @@ struct FileCut
     qint64 offset;   // of the byte below 0x30, or of the unit
     LineTail before; // what the byte or unit before it leaves
     LineTail after;  // what it leaves itself
+    bool nul;        // the byte is a NUL: the text ends at it
 };
 
 // The first cut at or after edge (1 or more) and before end, looked for in the kCutSearchBytes

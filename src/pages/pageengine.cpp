@@ -6,7 +6,6 @@
 #include "pages/textpass.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -73,21 +72,18 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, Text
     const qsizetype parts = starts.size();
     // One slot a thread, each written by its own thread alone.
     std::vector<PartCount> counts(static_cast<size_t>(parts));
-    std::atomic<qsizetype> firstEnded = parts;
+    TextEnd textEnd(parts);
     const auto countPart = [&](qsizetype part) {
         PartCount &count = counts[size_t(part)];
         const qint64 to = part + 1 < parts ? starts[part + 1].offset : kNever;
         ChunkReader reader(file, starts[part].offset, to, options.chunkBytes);
         TextPass pass(kNever, kNever, options.counter, encoding, starts[part].state);
         pass.keepCheckpoints(&count.checkpoints);
-        pass.giveUpWhen([&] { return firstEnded.load(std::memory_order_relaxed) < part; });
+        pass.giveUpWhen([&] { return textEnd.foundBefore(part); });
         pass.run(reader);
         count.end = pass.state();
-        if (pass.ended()) {
-            qsizetype known = firstEnded.load();
-            while (part < known && !firstEnded.compare_exchange_weak(known, part)) {
-            }
-        }
+        if (pass.ended())
+            textEnd.foundIn(part);
         return !pass.ended();
     };
     const qsizetype lastPart = qMin(runParts(parts, countPart), parts - 1);

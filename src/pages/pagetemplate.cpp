@@ -101,6 +101,19 @@ QString composeDocument(const RenderSettings &settings, const QString &pageText)
                                                         QLatin1String("</pre>"));
 }
 
+qsizetype pageOffsetOfShown(QStringView page, qsizetype shownOffset)
+{
+    const auto breakLength = [&page](qsizetype at) {
+        return page[at] == u'\r' && at + 1 < page.size() && page[at + 1] == u'\n' ? 2 : 1;
+    };
+    qsizetype at = 0;
+    if (!page.isEmpty() && (page[0] == u'\r' || page[0] == u'\n'))
+        at = breakLength(0);
+    for (qsizetype shown = 0; shown < shownOffset && at < page.size(); ++shown)
+        at += page[at] == u'\r' ? breakLength(at) : 1;
+    return at;
+}
+
 QString statusText(qint32 page, qint32 pageCount)
 {
     return QStringLiteral("当前是第 %1 页（共%2页）")

@@ -35,3 +35,10 @@ qsizetype runParts(qsizetype count, const std::function<bool(qsizetype)> &work)
     }
     return count;
 }
+
+void TextEnd::foundIn(qsizetype part)
+{
+    qsizetype known = m_part.load();
+    while (part < known && !m_part.compare_exchange_weak(known, part)) {
+    }
+}

@@ -2,65 +2,109 @@
 
 #include "base/nativepath.h"
 #include "pages/blockcounter.h"
-#include "pages/filecuts.h"
 #include "pages/pagereading.h"
 #include "pages/parallel.h"
 #include "pages/textcursor.h"
 #include "pages/textpass.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
-
-constexpr qsizetype kPieceBytes = 1 << 20;
 
 // Each thread's piece, its room kept for the pieces it reads after it.
 thread_local QByteArray t_pieceBuffer;
 
-struct PieceEnd
+// A piece's start while the piece before has yet to settle it, and once it never will.
+constexpr qsizetype kStartUnknown = -1;
+constexpr qsizetype kStartVoid = -2;
+
+bool isContinuation(uchar byte)
 {
-    qsizetype end;
-    LineTail tail; // what the piece's last byte leaves
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+// Whether a character starts at s[0], told by s[-3] ... s[1] alone; in UTF-16 s is at an even
+// offset from the text's start.
+bool startsCharacter(TextEncoding encoding, const uchar *s)
+{
+    // Only a low surrogate may end a character begun before it.
+    if (isUtf16(encoding)) {
+        const char16_t unit = unitAt(s, encoding);
+        return unit < 0xDC00 || unit > 0xDFFF;
+    }
+    // A UTF-8 character goes on with continuation bytes only, for three at most.
+    if (encoding == TextEncoding::Utf8) {
+        return !isContinuation(s[0]) ||
+               (isContinuation(s[-1]) && isContinuation(s[-2]) && isContinuation(s[-3]));
+    }
+    // A GBK or Big5 character ends with these or is one of them: none is a lead or a digit.
+    return (s[-1] >= 0x3A && s[-1] <= 0x80) || s[-1] == 0xFF;
+}
+
+struct PieceEdge
+{
+    qsizetype at;
+    LineTail tail;
+    bool startsAfterPrevious;
+    bool endsText; // at is the NUL where the text ends
 };
 
-// After the first line end in [from, end) of the file, read a window at a time.
-std::optional<PieceEnd> afterLineEnd(const OpenFile &file, qsizetype from, qsizetype end,
-                                     TextEncoding encoding)
+// Where the piece reaching mark ends: after the first cut from mark - 1 on, at a NUL among
+// them, or else at a character start that the bytes from mark on tell. A line of leads and
+// trails alone is cut at mark, to be settled by the scan; none near the file's end.
+std::optional<PieceEdge> edgeNear(const OpenFile &file, TextEncoding encoding, qsizetype mark,
+                                  qsizetype size)
 {
-    QByteArray window(4096, Qt::Uninitialized);
-    const uchar *bytes = reinterpret_cast<const uchar *>(window.constData());
     const qsizetype unit = unitBytes(encoding);
-    while (from < end) {
-        const qint64 got = file.read(window.data(), qMin<qint64>(window.size(), end - from), from);
-        if (got < unit)
-            break;
-        const TextView view(bytes, from, from + got, encoding, false);
-        if (const qsizetype at = findLineEnd(view, from, from + got); at < from + got) {
-            const char16_t lineEnd = unit == 2 ? unitAt(view.at(at), encoding) : *view.at(at);
-            return PieceEnd{at + unit, lineEnd == '\r' ? LineTail::Cr : LineTail::Lf};
-        }
-        from += got / unit * unit;
+    if (const std::optional<FileCut> cut = findCut(file, mark - 1, size, encoding)) {
+        if (cut->nul)
+            return PieceEdge{qsizetype(cut->offset), LineTail::Other, false, true};
+        return PieceEdge{qsizetype(cut->offset) + unit, cut->after, false, false};
     }
-    return std::nullopt;
+    const qsizetype from = mark - (kLongestCharacter - 1);
+    const qsizetype end = qMin(mark + kCutSearchBytes, size);
+    QByteArray window(end - from, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (qint64 read = 1; got < window.size() && read > 0; got += read)
+        read = file.read(window.data() + got, window.size() - got, from + got);
+    const uchar *bytes = reinterpret_cast<const uchar *>(window.constData());
+    // No cut is there, so none before a start is a line end.
+    for (qsizetype at = mark; at + unit <= from + got; at += unit) {
+        if (startsCharacter(encoding, bytes + (at - from)))
+            return PieceEdge{at, LineTail::Other, false, false};
+    }
+    if (end == size)
+        return std::nullopt;
+    return PieceEdge{mark, LineTail::Other, true, false};
 }
 
-// Where a piece reaching to mark or beyond ends: after the first line end from mark - 1 on when
-// one comes within kPieceBytes, else after the cut there, in a line too long to wait for; none
-// when neither comes near.
-std::optional<PieceEnd> pieceEnd(const OpenFile &file, qsizetype mark, qsizetype size,
-                                 TextEncoding encoding)
+// Tells the piece after, which waits for it, where it starts; that it never will when this
+// one gives up or fails.
+class StartNotice final
 {
-    const std::optional<FileCut> cut = findCut(file, mark - 1, size, encoding);
-    const qsizetype unit = unitBytes(encoding);
-    // A line end is a cut too, so none comes before the first one.
-    const qsizetype from = cut ? cut->offset : qMin(mark - 1 + kCutSearchBytes, size) / unit * unit;
-    if (const std::optional<PieceEnd> end =
-            afterLineEnd(file, from, qMin(mark - 1 + kPieceBytes, size), encoding))
-        return end;
-    if (cut)
-        return PieceEnd{qsizetype(cut->offset) + unit, cut->after};
-    return std::nullopt;
-}
+public:
+    explicit StartNotice(std::atomic<qsizetype> *start) : m_start(start) {}
+    ~StartNotice()
+    {
+        if (m_start)
+            give(kStartVoid);
+    }
+    StartNotice(const StartNotice &) = delete;
+    StartNotice &operator=(const StartNotice &) = delete;
+
+    bool awaited() const { return m_start != nullptr; }
+
+    void give(qsizetype begin)
+    {
+        m_start->store(begin);
+        m_start->notify_one();
+        m_start = nullptr;
+    }
+
+private:
+    std::atomic<qsizetype> *m_start;
+};
 
 // The first NUL of the text in bytes[0, size), a whole unit of UTF-16 at an even offset.
 qsizetype nulAt(const uchar *bytes, qsizetype size, TextEncoding encoding)
@@ -92,56 +136,116 @@ TextBytes::TextBytes(const QString &path, TextEncoding encoding)
 QList<TextPiece> TextBytes::pieces() const
 {
     QList<TextPiece> pieces;
-    qsizetype begin = m_start;
-    LineTail tail = LineTail::Other;
-    // A mark with no cut near it ends no piece: the piece runs on to the next.
-    for (qsizetype mark = begin + kPieceBytes; mark < m_size; mark += kPieceBytes) {
-        if (const std::optional<PieceEnd> end = pieceEnd(*m_file, mark, m_size, m_encoding)) {
-            pieces.append({begin, end->end, tail});
-            begin = end->end;
-            tail = end->tail;
-            mark = begin;
+    TextPiece piece{m_start, m_size, LineTail::Other};
+    for (qsizetype mark = piece.begin + kPieceBytes; mark < piece.end;
+         mark = piece.begin + kPieceBytes) {
+        const std::optional<PieceEdge> edge = edgeNear(*m_file, m_encoding, mark, m_size);
+        if (!edge)
+            break;
+        if (edge->endsText) {
+            piece.end = edge->at;
+            break;
         }
+        pieces.append({piece.begin, edge->at, piece.tail, piece.startsAfterPrevious});
+        piece = {edge->at, m_size, edge->tail, edge->startsAfterPrevious};
     }
-    if (begin < m_size)
-        pieces.append({begin, m_size, tail});
+    if (piece.begin < piece.end)
+        pieces.append(piece);
     return pieces;
 }
 
-void TextBytes::scan(
+bool TextBytes::scan(
     QList<TextPiece> &pieces, qsizetype overlap,
-    const std::function<void(qsizetype, const TextPiece &, const TextView &)> &work)
+    const std::function<void(qsizetype, const TextPiece &, const TextView &)> &work,
+    const std::atomic<bool> *cancel)
 {
-    QList<qsizetype> ends(pieces.size());
-    const qsizetype ending = runParts(pieces.size(), [&](qsizetype index) {
+    const qsizetype count = pieces.size();
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+    TextEnd textEnd(count);
+    // The starts that the pieces before settle, one slot a piece.
+    std::vector<std::atomic<qsizetype>> starts(static_cast<size_t>(count));
+    for (std::atomic<qsizetype> &start : starts)
+        start.store(kStartUnknown, std::memory_order_relaxed);
+    std::vector<TextPiece> settled(pieces.cbegin(), pieces.cend());
+    const qsizetype ending = runParts(count, [&](qsizetype index) {
+        const auto givenUp = [&] { return textEnd.foundBefore(index) || cancelled(); };
+        const bool settlesNext = index + 1 < count && pieces.at(index + 1).startsAfterPrevious;
+        StartNotice notice(settlesNext ? &starts[size_t(index) + 1] : nullptr);
         TextPiece piece = pieces.at(index);
-        const TextView view = read(piece.begin, piece.end + overlap, t_pieceBuffer);
+        // The piece's last character may run a few bytes past a cut that the scan settles.
+        const qsizetype reach = piece.end + (settlesNext ? kLongestCharacter - 1 : 0) + overlap;
+        const std::optional<TextView> bytes =
+            readUnless(piece.begin, reach, t_pieceBuffer, givenUp);
+        if (!bytes)
+            return false;
+        const TextView &view = *bytes;
+        if (piece.startsAfterPrevious) {
+            std::atomic<qsizetype> &start = starts[size_t(index)];
+            start.wait(kStartUnknown);
+            if (start.load() == kStartVoid)
+                return false;
+            piece.begin = start.load();
+        }
+        if (notice.awaited()) {
+            TextCursor cursor = pieceStart(piece);
+            advance(view, cursor, piece.end, kNoUnitLimit);
+            if (cursor.pos >= piece.end) {
+                piece.end = cursor.pos;
+                notice.give(piece.end);
+            }
+        }
+        const bool endsText = view.endsText() && view.end() <= piece.end;
+        if (endsText)
+            textEnd.foundIn(index);
         piece.end = qMin(piece.end, view.end());
-        ends[index] = piece.end;
+        settled[size_t(index)] = piece;
+        if (givenUp())
+            return false;
         work(index, piece, view);
-        return piece.end == pieces.at(index).end;
+        return !endsText;
     });
     t_pieceBuffer = QByteArray();
-    if (ending == pieces.size())
-        return;
-    m_size = ends[ending];
-    pieces.resize(m_size > pieces[ending].begin ? ending + 1 : ending);
-    if (!pieces.isEmpty())
-        pieces.back().end = m_size;
+    if (cancelled())
+        return false;
+    if (ending < count) {
+        m_size = settled[size_t(ending)].end;
+        settled.resize(size_t(m_size > settled[size_t(ending)].begin ? ending + 1 : ending));
+    }
+    pieces = QList<TextPiece>(settled.cbegin(), settled.cend());
+    return true;
 }
 
 TextView TextBytes::read(qsizetype begin, qsizetype end, QByteArray &buffer) const
+{
+    return *readUnless(begin, end, buffer, {});
+}
+
+std::optional<TextView> TextBytes::readUnless(qsizetype begin, qsizetype end, QByteArray &buffer,
+                                              const std::function<bool()> &giveUp) const
 {
     end = qMin(end, m_size);
     begin = qMin(begin, end);
     if (buffer.size() < end - begin)
         buffer.resize(end - begin);
+    char *into = buffer.data();
     qsizetype got = 0;
-    // A file cut short since it was measured ends where it now ends.
-    for (qint64 read = 1; got < end - begin && read > 0; got += read)
-        read = m_file->read(buffer.data() + got, end - begin - got, begin + got);
-    const uchar *bytes = reinterpret_cast<const uchar *>(buffer.constData());
-    const qsizetype length = nulAt(bytes, got, m_encoding);
+    const uchar *bytes = reinterpret_cast<const uchar *>(into);
+    const qsizetype unit = unitBytes(m_encoding);
+    qsizetype ended = -1; // the first NUL, once read
+    // The first NUL ends the reading; a file cut short since it was measured ends where it
+    // now ends.
+    for (qint64 read = 1; got < end - begin && read > 0 && ended < 0; got += read) {
+        if (giveUp && giveUp())
+            return std::nullopt;
+        read =
+            m_file->read(into + got, qMin<qint64>(kReadChunkBytes, end - begin - got), begin + got);
+        // From the unit the bytes read before may have left half read.
+        const qsizetype checked = got / unit * unit;
+        const qsizetype size = got + qMax<qint64>(read, 0) - checked;
+        if (const qsizetype nul = nulAt(bytes + checked, size, m_encoding); nul < size)
+            ended = checked + nul;
+    }
+    const qsizetype length = ended >= 0 ? ended : got;
     return TextView(bytes, begin, begin + length, m_encoding,
                     length < got || begin + got == m_size || got < end - begin);
 }

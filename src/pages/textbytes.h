@@ -1,22 +1,31 @@
 #pragma once
 
-#include "pages/filechunks.h"
+#include "pages/filecuts.h"
 #include "pages/textdecoder.h"
 
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
-// A stretch of the text cut where a character starts from a state known without the bytes
-// before it: after a line end byte or, in a line too long to wait for, after a cut
-// (pages/filecuts.h); the first starts at the text's start.
+// A stretch of the text cut where a character starts: after a cut (pages/filecuts.h) or, in a
+// line with none near, at a character start that the bytes around it tell; the first starts at
+// the text's start.
 struct TextPiece
 {
     qsizetype begin;
     qsizetype end;
     LineTail tail; // what the byte before begin was, as line ends care
+    // Bytes around begin tell no character start (GBK leads and trails only): the piece starts
+    // where the characters of the piece before end, at begin or a few bytes on. Scan settles it.
+    bool startsAfterPrevious = false;
 };
+
+// Pieces are cut about this far apart.
+constexpr qsizetype kPieceBytes = 1 << 20;
+// No piece is longer, whatever the text: the room a scan needs a thread.
+constexpr qsizetype kMaxPieceBytes = kPieceBytes + kCutSearchBytes + kLongestCharacter;
 
 // Bytes of the text held in memory, at their places in the file.
 class TextView final
@@ -56,21 +65,30 @@ public:
     qsizetype size() const { return m_size; }
     TextEncoding encoding() const { return m_encoding; }
 
-    // The text cut into pieces of about a mebibyte for work on every processor.
+    // The text cut into pieces of about a mebibyte for work on every processor; none lies past
+    // a NUL that the cutting came across.
     QList<TextPiece> pieces() const;
 
     // Runs work(index, piece, view) for each of the pieces on every processor, a piece cut
-    // where the text ends in it; the view holds the piece and up to `overlap` bytes after it.
+    // where the text ends in it; the view holds the piece and, where the text goes on, at least
+    // `overlap` bytes after it.
     // The text then ends at its first NUL (or where the file now ends), and only the pieces
-    // before it are kept (the work done on later ones is void).
-    void scan(QList<TextPiece> &pieces, qsizetype overlap,
+    // up to it are kept, their starts settled; the pieces after it are given up unread, or as
+    // soon as it is found (the work done on them is void). Returns false, the pieces as they
+    // were, when `cancel` was set: it is looked at between blocks read and pieces.
+    bool scan(QList<TextPiece> &pieces, qsizetype overlap,
               const std::function<void(qsizetype index, const TextPiece &piece,
-                                       const TextView &view)> &work);
+                                       const TextView &view)> &work,
+              const std::atomic<bool> *cancel = nullptr);
 
     // The bytes [begin, end) read into buffer, cut where the text ends.
     TextView read(qsizetype begin, qsizetype end, QByteArray &buffer) const;
 
 private:
+    // The same a block at a time; none once giveUp says so before a block.
+    std::optional<TextView> readUnless(qsizetype begin, qsizetype end, QByteArray &buffer,
+                                       const std::function<bool()> &giveUp) const;
+
     std::optional<OpenFile> m_file;
     qsizetype m_size = 0;
     qsizetype m_start = 0; // after the byte-order mark

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -28,149 +29,214 @@ QString foldedText(QStringView text)
     return out;
 }
 
-// A cursor that walks a piece of the text forward, back to the piece's start for an
-// earlier place.
-class Walker final
+bool isAsciiLetter(uchar byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+// The character starts of a stretch of text, asked in rising order.
+class Boundaries final
 {
 public:
-    Walker(const TextView &text, const TextCursor &start)
-        : m_text(text), m_start(start), m_cursor(start)
+    Boundaries(const TextView &text, const TextCursor &start)
+        : m_text(text), m_origin(start.pos), m_cursor(start)
     {
     }
 
     const TextView &text() const { return m_text; }
+    qsizetype origin() const { return m_origin; }
 
-    // The first character boundary at byte pos or after.
+    // The first character start at pos or after.
     const TextCursor &to(qsizetype pos)
     {
-        if (pos < m_cursor.pos)
-            m_cursor = m_start;
-        advance(m_text, m_cursor, pos, kNoUnitLimit);
+        if (m_cursor.pos < pos)
+            advance(m_text, m_cursor, pos, kNoUnitLimit);
         return m_cursor;
     }
 
+    bool startsAt(qsizetype pos) { return to(pos).pos == pos; }
+
 private:
     const TextView &m_text;
-    const TextCursor m_start;
+    const qsizetype m_origin;
     TextCursor m_cursor;
 };
 
-// Finds the query's bytes, ASCII letters folded: a vector test of its first and last byte
-// proposes places, and each place found is then checked on the decoded text.
+// A trail byte that is an ASCII letter, kept apart from the letter of the same byte.
+constexpr quint16 kTrailLetter = 0x100;
+
+// Whether the ASCII letter at pos is a character of its own: in UTF-16 the low byte of a unit
+// whose high byte is 0, the units lying at even offsets from the origin; in a double-byte code
+// page a byte that is no pair's trail.
+bool standsAlone(Boundaries &boundaries, qsizetype pos)
+{
+    const TextView &text = boundaries.text();
+    const TextEncoding encoding = text.encoding();
+    if (encoding == TextEncoding::Utf8)
+        return true;
+    if (isUtf16(encoding)) {
+        const qsizetype unitStart = pos - (pos - boundaries.origin()) % 2;
+        return unitStart + 1 < text.end() && unitAt(text.at(unitStart), encoding) < 0x100;
+    }
+    // Only a byte after a lead may be a trail; whether that byte is a lead, its start tells.
+    if (pos == boundaries.origin())
+        return true;
+    const uchar before = *text.at(pos - 1);
+    const bool lead = encoding == TextEncoding::Big5 ? Big5::isLead(before) : Gbk::isLead(before);
+    return !lead || boundaries.startsAt(pos);
+}
+
+// A byte as the search compares it: an ASCII letter folded where it is a character of its
+// own, but never where it is part of another, so that text and query fold alike.
+quint16 symbolAt(Boundaries &boundaries, qsizetype pos)
+{
+    const uchar byte = *boundaries.text().at(pos);
+    if (!isAsciiLetter(byte))
+        return byte;
+    return standsAlone(boundaries, pos) ? folded(byte) : byte | kTrailLetter;
+}
+
+// Finds the query in time linear in the text: Knuth, Morris and Pratt over the bytes as
+// compared, a match kept where a character starts (in UTF-16 at an even offset, never inside
+// a surrogate pair). A vector test of the first and last byte
+// passes over the places where no match is under way.
 class Matcher final
 {
 public:
-    Matcher(TextEncoding encoding, const QString &query)
-        : m_query(foldedText(query)), m_bytes(encodeText(m_query, encoding))
+    Matcher(TextEncoding encoding, const QString &query) : m_length(query.size())
     {
-        for (char &byte : m_bytes)
-            byte = char(folded(uchar(byte)));
-    }
-
-    qint64 length() const { return m_query.size(); }
-    // The bytes a match starting in a piece may take beyond its end.
-    qsizetype overlap() const { return qMax<qsizetype>(m_bytes.size() - 1, 0); }
-
-    // The first match starting in [from, limit), walking the walker there.
-    std::optional<TextCursor> first(Walker &walker, qsizetype from, qsizetype limit) const
-    {
-        const qsizetype last = m_bytes.size() - 1;
-        if (last < 0)
-            return std::nullopt;
-        const TextView &text = walker.text();
-        const qsizetype end = qMin(limit, text.end() - last);
-        for (qsizetype at = from; (at = candidate(text, at, end)) < end;) {
-            const TextCursor &cursor = walker.to(at);
-            if (cursor.pos == at && matchesAt(text, cursor))
-                return cursor;
-            at = qMax(at + 1, cursor.pos);
+        const QByteArray bytes = encodeText(foldedText(query), encoding);
+        const TextView view(reinterpret_cast<const uchar *>(bytes.constData()), 0, bytes.size(),
+                            encoding, true);
+        Boundaries boundaries(view, TextCursor{});
+        for (qsizetype pos = 0; pos < bytes.size(); ++pos)
+            m_symbols.append(symbolAt(boundaries, pos));
+        m_borders.resize(m_symbols.size() + 1);
+        for (qsizetype q = 1, border = 0; q < m_symbols.size(); ++q) {
+            while (border > 0 && m_symbols[q] != m_symbols[border])
+                border = m_borders[border];
+            if (m_symbols[q] == m_symbols[border])
+                ++border;
+            m_borders[q + 1] = border;
         }
-        return std::nullopt;
     }
 
-    // The last match starting in [from, limit).
-    std::optional<TextCursor> last(Walker &walker, qsizetype from, qsizetype limit) const
+    bool isEmpty() const { return m_symbols.isEmpty(); }
+    qint64 length() const { return m_length; }
+    // The bytes a match starting in a piece may take beyond its end.
+    qsizetype overlap() const { return qMax<qsizetype>(m_symbols.size() - 1, 0); }
+
+    // The first or the last match starting in [from, limit) of the text read from start on.
+    std::optional<TextCursor> find(const TextView &text, const TextCursor &start, qsizetype from,
+                                   qsizetype limit, bool last) const
     {
         std::optional<TextCursor> found;
-        for (auto next = first(walker, from, limit); next;
-             next = first(walker, next->pos + 1, limit))
-            found = next;
+        forEach(text, start, from, limit, [&](const TextCursor &match) {
+            found = match;
+            return last;
+        });
         return found;
     }
 
 private:
-    bool bytesMatch(const TextView &text, qsizetype at) const
+    // Hands each match starting in [from, limit) to take, in order, while it returns true.
+    template <typename Take>
+    void forEach(const TextView &text, const TextCursor &start, qsizetype from, qsizetype limit,
+                 Take &&take) const
     {
-        const uchar *s = text.at(at);
-        for (qsizetype i = 0; i < m_bytes.size(); ++i) {
-            if (folded(s[i]) != uchar(m_bytes[i]))
-                return false;
+        const qsizetype size = m_symbols.size();
+        const qsizetype lastStart = qMin(limit, text.end() - size + 1);
+        Boundaries letters(text, start);
+        Boundaries starts(text, start);
+        qsizetype matched = 0;
+        for (qsizetype pos = from; pos < lastStart + size - 1; ++pos) {
+            if (matched == 0 && (pos = candidate(text, pos, lastStart)) == lastStart)
+                return;
+            const quint16 symbol = symbolAt(letters, pos);
+            while (matched > 0 && symbol != m_symbols[matched])
+                matched = m_borders[matched];
+            if (symbol == m_symbols[matched])
+                ++matched;
+            if (matched == size) {
+                if (starts.startsAt(pos + 1 - size) && !take(starts.to(pos + 1 - size)))
+                    return;
+                matched = m_borders[size];
+            }
         }
-        return true;
     }
 
-    // The first place in [from, end) whose bytes are the query's; end when there is none.
+    // The first place in [from, end) whose first and last byte may be the query's, or end.
     qsizetype candidate(const TextView &text, qsizetype from, qsizetype end) const
     {
-#if defined(__SSE2__)
-        const qsizetype last = m_bytes.size() - 1;
-        const auto either = [](uchar byte) {
-            const uchar upper = byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
-            return std::pair(_mm_set1_epi8(char(byte)), _mm_set1_epi8(char(upper)));
+        const qsizetype last = m_symbols.size() - 1;
+        const auto cases = [](quint16 symbol) {
+            const uchar lower = folded(uchar(symbol));
+            return std::pair(lower, isAsciiLetter(lower) ? uchar(lower - ('a' - 'A')) : lower);
         };
-        const auto [firstLower, firstUpper] = either(uchar(m_bytes.front()));
-        const auto [lastLower, lastUpper] = either(uchar(m_bytes.back()));
-        const auto equal = [](const uchar *at, __m128i lower, __m128i upper) {
+        const auto [firstLower, firstUpper] = cases(m_symbols.front());
+        const auto [lastLower, lastUpper] = cases(m_symbols.back());
+#if defined(__SSE2__)
+        const auto equal = [](const uchar *at, uchar lower, uchar upper) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-            return _mm_or_si128(_mm_cmpeq_epi8(v, lower), _mm_cmpeq_epi8(v, upper));
+            return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(lower))),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(upper))));
         };
         for (; end - from >= 16; from += 16) {
             const uchar *s = text.at(from);
-            for (quint32 bits = quint32(_mm_movemask_epi8(_mm_and_si128(
-                     equal(s, firstLower, firstUpper), equal(s + last, lastLower, lastUpper))));
-                 bits != 0; bits &= bits - 1) {
-                const qsizetype at = from + std::countr_zero(bits);
-                if (bytesMatch(text, at))
-                    return at;
-            }
+            if (const int bits = _mm_movemask_epi8(_mm_and_si128(
+                    equal(s, firstLower, firstUpper), equal(s + last, lastLower, lastUpper))))
+                return from + std::countr_zero(quint32(bits));
         }
 #endif
-        while (from < end && !bytesMatch(text, from))
-            ++from;
-        return from;
+        for (; from < end; ++from) {
+            const uchar *s = text.at(from);
+            if ((s[0] == firstLower || s[0] == firstUpper) &&
+                (s[last] == lastLower || s[last] == lastUpper))
+                return from;
+        }
+        return end;
     }
 
-    bool matchesAt(const TextView &text, TextCursor cursor) const
-    {
-        return foldedText(decodeFrom(text, cursor, text.end(), m_query.size())) == m_query;
-    }
-
-    const QString m_query;
-    QByteArray m_bytes;
+    const qint64 m_length;
+    QList<quint16> m_symbols;
+    // The longest proper border of each prefix of the symbols, by the prefix's length.
+    QList<qsizetype> m_borders;
 };
 
 } // namespace
 
 SearchHit findText(const QString &path, const QString &query, qint64 from,
-                   SearchDirection direction, qint32 wordsPerPage, TextEncoding encoding)
+                   SearchDirection direction, qint32 wordsPerPage, TextEncoding encoding,
+                   const std::atomic<bool> *cancel)
 {
     TextBytes text(path, encoding);
     const Matcher matcher(text.encoding(), query);
+    if (matcher.isEmpty())
+        return {};
     QList<TextPiece> pieces = text.pieces();
     const bool forward = direction == SearchDirection::Forward;
-    const auto look = [&](Walker &walker, qsizetype begin, qsizetype end) {
-        return forward ? matcher.first(walker, begin, end) : matcher.last(walker, begin, end);
+    const auto look = [&](const TextView &view, const TextCursor &start, qsizetype begin,
+                          qsizetype end) {
+        return matcher.find(view, start, begin, end, !forward);
     };
     // Each piece is searched and counted in one visit, its units and its match counted from
     // its start; it is read with the bytes a match starting in it may take beyond its end.
     QList<std::optional<TextCursor>> found(pieces.size());
     QList<qint64> units(pieces.size());
-    text.scan(pieces, matcher.overlap(),
-              [&](qsizetype index, const TextPiece &piece, const TextView &view) {
-                  Walker walker(view, pieceStart(piece));
-                  found[index] = look(walker, piece.begin, piece.end);
-                  units[index] = walker.to(piece.end).state.units;
-              });
+    const bool scanned = text.scan(
+        pieces, matcher.overlap(),
+        [&](qsizetype index, const TextPiece &piece, const TextView &view) {
+            TextCursor start = pieceStart(piece);
+            found[index] = look(view, start, piece.begin, piece.end);
+            advance(view, start, piece.end, kNoUnitLimit);
+            units[index] = start.state.units;
+        },
+        cancel);
+    if (!scanned) {
+        SearchHit hit;
+        hit.cancelled = true;
+        return hit;
+    }
     const QList<TextCursor> starts = pieceStarts(pieces, units);
     const qsizetype split = cursorAtUnits(text, pieces, starts, qMax<qint64>(from, 0)).pos;
     const qsizetype splitPiece =
@@ -184,8 +250,9 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
         const TextPiece &piece = pieces[splitPiece];
         QByteArray buffer;
         const TextView view = text.read(piece.begin, piece.end + matcher.overlap(), buffer);
-        Walker walker(view, starts[splitPiece]);
-        return afterSplit ? look(walker, split, piece.end) : look(walker, piece.begin, split);
+        const TextCursor &start = starts[splitPiece];
+        return afterSplit ? look(view, start, split, piece.end)
+                          : look(view, start, piece.begin, split);
     };
     // The match nearest the split's side among pieces [begin, end).
     const auto among = [&](qsizetype begin, qsizetype end) -> std::optional<TextCursor> {

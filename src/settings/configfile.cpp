@@ -6,9 +6,6 @@
 #include "settings/filereplace.h"
 #include "settings/initext.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr qsizetype MaxValueBytes = 2047;
@@ -29,17 +26,6 @@ QString decodeCut(const QByteArray &value)
     return QString::fromUtf8(value.constData(), size);
 }
 
-// The rename that replaced the file is durable only once its directory is synced.
-void syncDirectoryOf(const QString &file)
-{
-    const QByteArray dir = nativePath(absolutePath(file + QStringLiteral("/..")));
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
 QString ConfigFile::Snapshot::value(const QString &section, const QString &key,
@@ -52,12 +38,6 @@ QString ConfigFile::Snapshot::value(const QString &section, const QString &key,
 }
 
 ConfigFile::ConfigFile(QString fullPath) : m_path(std::move(fullPath)) {}
-
-ConfigFile::~ConfigFile()
-{
-    if (m_written)
-        syncDirectoryOf(m_path);
-}
 
 QString ConfigFile::ReadValue(const QString &section, const QString &key,
                               const QString &defaultValue) const
@@ -83,12 +63,18 @@ void ConfigFile::writeValues(const QList<ConfigWrite> &writes)
 
 void ConfigFile::update(const Edit &edit)
 {
-    const auto failure = [this] {
-        return AppError(QStringLiteral("Unable to write to ") + m_path);
-    };
-    ConfigLock lock(m_path + QStringLiteral(".lock"));
-    if (!lock.lock(LockWaitMs))
+    const auto failure = [this] { return writeFailure(m_path); };
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    ConfigLock lock(lockPath);
+    switch (lock.lock(LockWaitMs)) {
+    case ConfigLock::Outcome::Held:
+    case ConfigLock::Outcome::Unlockable:
+        break;
+    case ConfigLock::Outcome::Failed:
         throw failure();
+    case ConfigLock::Outcome::NotAFile:
+        throw writeFailure(lockPath);
+    }
     const bool exists = isExistingPath(m_path);
     std::optional<QByteArray> existing;
     if (exists) {
@@ -108,5 +94,13 @@ void ConfigFile::update(const Edit &edit)
         return;
     if (!replaceFile(m_path, updated))
         throw failure();
-    m_written = true;
+}
+
+void ConfigFile::removeLeftovers()
+{
+    // Without the lock truly held a write of another instance may be under way, its new file
+    // not yet renamed; those wait for a later start.
+    ConfigLock lock(m_path + QStringLiteral(".lock"));
+    if (lock.lock(0) == ConfigLock::Outcome::Held)
+        removeTemporaryFiles(m_path);
 }

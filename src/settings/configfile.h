@@ -14,8 +14,8 @@ struct ConfigWrite
     QString value;
 };
 
-// One INI file for the span of one operation. Each change renames a synced temporary file over
-// it, so a crash never leaves it cut short; the destructor syncs the directory, the release.
+// One INI file for the span of one operation. Each change renames a whole temporary file over
+// it, so a crash never leaves it cut short; the syncs follow on a thread of their own.
 // Every read-modify-write holds a lock on the file beside it (its name and ".lock") from the read
 // to the replace, so the writes of two programs on one file never undo each other.
 class ConfigFile final
@@ -35,7 +35,6 @@ public:
     using Edit = std::function<QList<ConfigWrite>(const Snapshot &)>;
 
     explicit ConfigFile(QString fullPath);
-    ~ConfigFile();
     ConfigFile(const ConfigFile &) = delete;
     ConfigFile &operator=(const ConfigFile &) = delete;
 
@@ -49,12 +48,16 @@ public:
     void WriteValue(const QString &section, const QString &key, const QString &value);
     // All of them in one replace, or none.
     void writeValues(const QList<ConfigWrite> &writes);
-    // The writes that edit makes of the file as it is once locked, all in one replace.
+    // The writes that edit makes of the file as it is once locked, all in one replace. Throws
+    // AppError("Unable to write to <path>.lock") when something other than a file stands in
+    // the lock's place; nothing is written then.
     void update(const Edit &edit);
+    // Removes the new files that writes killed before their rename left beside the file, when
+    // the lock can be had at once; never fails.
+    void removeLeftovers();
 
     const QString &path() const { return m_path; }
 
 private:
     QString m_path;
-    bool m_written = false;
 };

@@ -15,8 +15,17 @@ bool configFileExists(const QString &fullPath)
 
 void writeFirstRunContent(ConfigFile &config)
 {
+    QList<ConfigWrite> writes;
     for (const ConfigKey &key : ConfigKeys::All)
-        writeKey(config, key, key.newFileValue);
+        writes.append({ConfigSection, key.name, key.newFileValue});
+    config.writeValues(writes);
+}
+
+void prepareConfigFile(ConfigFile &config)
+{
+    config.removeLeftovers();
+    if (!configFileExists(config.path()))
+        writeFirstRunContent(config);
 }
 
 QString readKey(const ConfigFile &config, const ConfigKey &key)

@@ -60,8 +60,12 @@ QString configFilePath(const QString &appDir);
 // A file, not a directory, stands at the path.
 bool configFileExists(const QString &fullPath);
 
-// The twelve writes of a new file, in order, each by its own write.
+// The twelve keys of a new file, in order, in one replace: a start cut short leaves all or none.
 void writeFirstRunContent(ConfigFile &config);
+
+// What the set-up does before it reads the file: clears away what killed writes left beside
+// it and, when there is no file, writes the first-run content.
+void prepareConfigFile(ConfigFile &config);
 
 QString readKey(const ConfigFile &config, const ConfigKey &key);
 void writeKey(ConfigFile &config, const ConfigKey &key, const QString &value);

@@ -9,13 +9,23 @@
 class ConfigLock final
 {
 public:
+    enum class Outcome
+    {
+        Held,
+        // The filesystem keeps no locks: writing goes on unshared, as before there was a lock.
+        Unlockable,
+        // The file cannot be made, or another holder keeps it past the timeout.
+        Failed,
+        // A link, a folder, a pipe or the like stands at the name; it is left as it is.
+        NotAFile,
+    };
+
     explicit ConfigLock(const QString &path);
     ~ConfigLock();
     ConfigLock(const ConfigLock &) = delete;
     ConfigLock &operator=(const ConfigLock &) = delete;
 
-    // False when the file cannot be made or another holder keeps it past the timeout.
-    bool lock(int timeoutMs);
+    Outcome lock(int timeoutMs);
 
 private:
     QByteArray m_path;

@@ -1,5 +1,7 @@
 #include "widgets/application.h"
 
+#include "settings/deferredsync.h"
+#include "widgets/errorbox.h"
 #include "widgets/messagefilters.h"
 
 #include <QInputEvent>
@@ -51,7 +53,19 @@ std::vector<Delivery> &deliveries()
 
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Told from the syncing thread, shown from the event loop.
+    setSyncFailureReport([this](const AppError &error) {
+        QMetaObject::invokeMethod(
+            this, [message = error.message()] { showErrorBox(message); }, Qt::QueuedConnection);
+    });
+}
+
+Application::~Application()
+{
+    setSyncFailureReport({});
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

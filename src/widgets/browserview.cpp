@@ -170,16 +170,17 @@ const char ScrollToEndScript[] = R"JS(
 })();
 )JS";
 
-// Scrolls by pixels, or by a screen less one line when pixels is 0; false when the view
-// already stood at that end.
+// Scrolls by lines, or by a screen less one line when lines is 0; false when the view already
+// stood at that end.
 const char ScrollByScript[] = R"JS(
-(function (direction, pixels) {
+(function (direction, lines) {
     var root = document.documentElement;
     var top = window.pageYOffset;
     var bottom = Math.max(root.scrollHeight, document.body ? document.body.scrollHeight : 0);
     if (direction > 0 ? top + window.innerHeight >= bottom - 1 : top <= 0)
         return false;
-    var step = pixels > 0 ? pixels : Math.max(window.innerHeight - kavrinLineHeight(), 1);
+    var line = kavrinLineHeight();
+    var step = lines > 0 ? lines * line : Math.max(window.innerHeight - line, 1);
     window.scrollBy(0, direction * step);
     return true;
 })(%1, %2)
@@ -347,6 +348,12 @@ void BrowserView::scrollToEnd()
     runOnWrittenPage(QString::fromLatin1(ScrollToEndScript));
 }
 
+void BrowserView::startAutoScroll()
+{
+    // The page's own double-click handler, as if the reader had double-clicked the new page.
+    runOnWrittenPage(QStringLiteral("if (typeof initialize === 'function') initialize();"));
+}
+
 void BrowserView::runOnWrittenPage(const QString &script)
 {
     if (m_held)
@@ -370,11 +377,11 @@ void BrowserView::readTopTextOffset(std::function<void(qint64 offset)> answer)
                                   });
 }
 
-void BrowserView::scrollBy(int direction, int pixels, std::function<void(bool moved)> answer)
+void BrowserView::scrollBy(int direction, double lines, std::function<void(bool moved)> answer)
 {
     m_view->page()->runJavaScript(
         QString::fromLatin1(TextBoxesScript) +
-            QString::fromLatin1(ScrollByScript).arg(direction).arg(pixels),
+            QString::fromLatin1(ScrollByScript).arg(direction).arg(lines),
         [answer = std::move(answer)](const QVariant &result) { answer(result.toBool()); });
 }
 
@@ -484,6 +491,17 @@ void BrowserView::endPressKeptFromPage()
         "(function(){var t=document.body||document.documentElement;if(t)t.dispatchEvent("
         "new MouseEvent('mouseup',{bubbles:true,cancelable:true,view:window,button:2}));})()");
     m_view->page()->runJavaScript(script);
+}
+
+void BrowserView::useFontFamily(const QString &family)
+{
+    QWebEngineSettings *settings = m_view->settings();
+    useChineseFonts(settings);
+    if (family.isEmpty())
+        return;
+    for (const auto font : {QWebEngineSettings::StandardFont, QWebEngineSettings::SansSerifFont,
+                            QWebEngineSettings::FixedFont})
+        settings->setFontFamily(font, family);
 }
 
 QWidget *BrowserView::viewWindow() const

@@ -49,9 +49,13 @@ public:
     // of the view; -1 when no written page is in place. Answered later.
     void readTopTextOffset(std::function<void(qint64 offset)> answer);
 
-    // Scrolls down (direction 1) or up (-1) by pixels, or by a screen less one line when pixels
-    // is 0; moved is false when the view already stood at that end. Answered later.
-    void scrollBy(int direction, int pixels, std::function<void(bool moved)> answer);
+    // Starts the page's slow scroll, once the page written last is in place.
+    void startAutoScroll();
+
+    // Scrolls down (direction 1) or up (-1) by lines of the page's pre block, or by a screen
+    // less one line when lines is 0; moved is false when the view already stood at that end.
+    // Answered later.
+    void scrollBy(int direction, double lines, std::function<void(bool moved)> answer);
     // Whether the view stands at the end of its page. Answered later.
     void readAtEnd(std::function<void(bool atEnd)> answer);
     // The page written last is in place and no other waits.
@@ -63,6 +67,10 @@ public:
     // Tells the page that its pressed mouse button is up, when the release was kept from it:
     // a page that drags while a button is held would go on dragging with none.
     void endPressKeptFromPage();
+
+    // The family of the page's default fonts, its pre block's fixed font among them; the empty
+    // text gives back the CJK faces the view starts with. Takes effect at the next page written.
+    void useFontFamily(const QString &family);
 
     // The view's own window: input aimed at the engine goes to its descendants.
     QWidget *viewWindow() const;

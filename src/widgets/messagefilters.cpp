@@ -20,6 +20,7 @@ bool isFilteredKind(const QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
         return true;
     default:
         return false;
@@ -61,8 +62,8 @@ QWidget *targetOf(QObject *receiver, QEvent *event)
     QWidget *top = widgetOfWindow(receiver);
     if (!top)
         return nullptr;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    QWidget *child = top->childAt(mouse->position().toPoint());
+    const auto *pointer = static_cast<QSinglePointEvent *>(event);
+    QWidget *child = top->childAt(pointer->position().toPoint());
     return child ? child : top;
 }
 
@@ -122,4 +123,12 @@ bool isControlN(const QEvent *event)
         return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
     return key->key() == Qt::Key_N && (key->modifiers() & Qt::ControlModifier);
+}
+
+const QKeyEvent *keyPressInWindow(const FilterMessage &message, const QWidget *window)
+{
+    if (message.event->type() != QEvent::KeyPress || isSystemKey(message.event) ||
+        !message.target || message.target->window() != window)
+        return nullptr;
+    return static_cast<const QKeyEvent *>(message.event);
 }

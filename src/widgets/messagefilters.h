@@ -5,6 +5,7 @@
 #include <vector>
 
 class QEvent;
+class QKeyEvent;
 class QWidget;
 
 // One input event as the application-wide filters see it.
@@ -51,3 +52,6 @@ bool isSystemKey(const QEvent *event);
 
 // Ctrl+N pressed without Alt, whatever other modifiers are held.
 bool isControlN(const QEvent *event);
+
+// The key press, when the message is one without Alt held that goes to a control of window.
+const QKeyEvent *keyPressInWindow(const FilterMessage &message, const QWidget *window);

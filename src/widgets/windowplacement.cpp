@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -66,4 +67,25 @@ void placeOnScreen(QWidget *window, QSize design)
 {
     place(window, design, frameOf(window));
     new FramePlacement(window, design);
+}
+
+bool fitsOnAScreen(const QRect &client, const QMargins &frame, const QList<QRect> &availableAreas)
+{
+    const QRect framed = client.marginsAdded(frame);
+    return std::any_of(availableAreas.begin(), availableAreas.end(),
+                       [&framed](const QRect &area) { return area.contains(framed); });
+}
+
+void restoreOnScreen(QWidget *window, const QRect &client, bool maximized, QSize design)
+{
+    QList<QRect> availableAreas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        availableAreas << screen->availableGeometry();
+    if (!fitsOnAScreen(client, frameOf(window), availableAreas)) {
+        placeOnScreen(window, design);
+        return;
+    }
+    window->setGeometry(client);
+    if (maximized)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }

@@ -1,6 +1,7 @@
 #include "app/chapterdialog.h"
 #include "app/finddialog.h"
 #include "app/gotodialog.h"
+#include "heldpool.h"
 #include "readerfixture.h"
 #include "support/modaldialogs.h"
 #include "support/testmain.h"
@@ -65,8 +66,12 @@ private Q_SLOTS:
                                         u"关于Kavrin(&A)"_s, u"-"_s, u"退出系统(&Q)"_s, u"-"_s,
                                         u"跳转到页(&G)...\tCtrl+G"_s, u"章节目录(&T)...\tCtrl+T"_s,
                                         u"查找(&F)...\tCtrl+F"_s, u"查找下一个(&N)\tF3"_s,
-                                        u"查找上一个(&P)\tShift+F3"_s, u"编码"_s, u"简繁转换"_s,
-                                        u"-"_s, u"最近阅读"_s}));
+                                        u"查找上一个(&P)\tShift+F3"_s, u"下一章(&D)\tCtrl+PgDown"_s,
+                                        u"上一章(&U)\tCtrl+PgUp"_s,
+                                        u"回到上次读到的位置(&B)\tCtrl+Z"_s, u"放大字体(&I)\tCtrl+="_s,
+                                        u"缩小字体(&R)\tCtrl+-"_s, u"夜间模式(&M)\tF9"_s,
+                                        u"朗读(&Y)\tF8"_s, u"编码"_s, u"简繁转换"_s, u"-"_s,
+                                        u"最近阅读"_s}));
         for (const QAction *action : window().popupMenu()->actions())
             QVERIFY(action->shortcut().isEmpty());
     }
@@ -118,20 +123,28 @@ private Q_SLOTS:
         m_reader->waitForPage(ReaderFixture::shownForm(book().mid((page - 1) * 10, 10)));
     }
 
-    void arrowsStillTurnPagesBehindTheDialog()
+    // "12", Left, Left, "3" is 312: the arrows move the caret in the field and turn no page.
+    void arrowsMoveTheCaretInTheDialogsField()
     {
         bool asked = false;
         const auto watch = whenModal<GotoDialog>([&](GotoDialog *dialog) {
             asked = true;
-            QTest::keyClick(dialog->pageField(), Qt::Key_Right);
-            QCOMPARE(window().state().CurrentPage, 3);
-            QCOMPARE(dialog->pageField()->text(), u"2"_s);
-            QTest::keyClick(dialog->pageField(), Qt::Key_Escape);
+            QLineEdit *field = dialog->pageField();
+            field->clear();
+            QTest::keyClicks(field, u"12"_s);
+            QTest::keyClick(field, Qt::Key_Left);
+            QTest::keyClick(field, Qt::Key_Left);
+            QTest::keyClicks(field, u"3"_s);
+            QCOMPARE(field->text(), u"312"_s);
+            QTest::keyClick(field, Qt::Key_Right);
+            QCOMPARE(field->cursorPosition(), 2);
+            QCOMPARE(window().state().CurrentPage, 2);
+            QTest::keyClick(field, Qt::Key_Escape);
         });
         open(u"wb"_s, Qt::Key_G);
         QTRY_VERIFY(asked);
         QTRY_VERIFY(!window().gotoDialog()->isVisible());
-        QCOMPARE(window().state().CurrentPage, 3);
+        QCOMPARE(window().state().CurrentPage, 2);
     }
 
     void chapterList_data()
@@ -160,6 +173,7 @@ private Q_SLOTS:
             QCOMPARE(dialog->windowTitle(), u"章节目录"_s);
             QTreeWidget *list = dialog->list();
             QCOMPARE(list->topLevelItemCount(), 2);
+            QCOMPARE(dialog->countLine()->text(), u"共 2 章"_s);
             QCOMPARE(list->topLevelItem(0)->text(0), u"第一章 风起"_s);
             QCOMPARE(list->topLevelItem(0)->text(1), u"3"_s);
             QCOMPARE(list->topLevelItem(1)->text(0), u"第二章 云涌"_s);
@@ -181,6 +195,44 @@ private Q_SLOTS:
         QTEST(window().state().CurrentPage, "page");
     }
 
+    // Lines that only begin like headings are neither listed nor counted.
+    void chapterCountIsTheListedRows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("headings among sentences that begin like them")
+            << u"番外一 小故事\r\n第3章节奏很快的音乐让人心跳加速。\r\n第三部分内容在此。\r\n"
+               u"后记：致谢\r\n尾声"_s
+            << QStringList{u"番外一 小故事"_s, u"后记：致谢"_s, u"尾声"_s} << u"共 3 章"_s;
+        QTest::newRow("only sentences that begin like headings")
+            << u"第三部分内容在此。\r\n前言不搭后语"_s << QStringList{}
+            << u"本书中没有找到章节标题"_s;
+    }
+    void chapterCountIsTheListedRows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, titles);
+        QVERIFY(m_reader->writeFile(u"chapters.txt"_s, QStringEncoder("GBK").encode(text)));
+        m_reader->start(m_reader->path(u"chapters.txt"_s));
+        QCOMPARE(window().state().CurrentFile, m_reader->path(u"chapters.txt"_s));
+        QApplication::setActiveWindow(&window());
+        QTRY_VERIFY(window().isActiveWindow());
+        bool asked = false;
+        const auto watch = whenModal<ChapterDialog>([&](ChapterDialog *dialog) {
+            asked = true;
+            QStringList rows;
+            for (int row = 0; row < dialog->list()->topLevelItemCount(); ++row)
+                rows.append(dialog->list()->topLevelItem(row)->text(0));
+            QCOMPARE(rows, titles);
+            QTEST(dialog->countLine()->text(), "count");
+            QTest::keyClick(dialog->list(), Qt::Key_Escape);
+        });
+        open(u"wb"_s, Qt::Key_T);
+        QTRY_VERIFY(asked);
+        QTRY_VERIFY(!window().chapterDialog()->isVisible());
+    }
+
     void search()
     {
         open(u"wb"_s, Qt::Key_F);
@@ -193,19 +245,19 @@ private Q_SLOTS:
         // From the top of page 2: the match across pages 5 and 6 shows page 5, marked.
         QTest::keyClicks(bar->queryField(), u"needle"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
-        QCOMPARE(window().state().CurrentPage, 5);
+        QTRY_COMPARE(window().state().CurrentPage, 5);
         QCOMPARE(waitForJs(view, QString::fromLatin1(SelectionScript), u"Nee"_s),
                  QVariant(u"Nee"_s));
         QCOMPARE(bar->statusLine()->text(), QString());
         // Past the only match the search wraps and says so.
         QTest::keyClick(bar->queryField(), Qt::Key_F3);
+        QTRY_COMPARE(bar->statusLine()->text(), u"已查找到文末，从开头继续"_s);
         QCOMPARE(window().state().CurrentPage, 5);
-        QCOMPARE(bar->statusLine()->text(), u"已查找到文末，从开头继续"_s);
 
         // A new query starts at the top of the current page.
         bar->queryField()->setText(u"xy"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
-        QCOMPARE(window().state().CurrentPage, 7);
+        QTRY_COMPARE(window().state().CurrentPage, 7);
         QCOMPARE(waitForJs(view, QString::fromLatin1(SelectionScript), u"xy"_s), QVariant(u"xy"_s));
         // F3 in the reader window goes on to the next match, Shift+F3 back to the one before.
         m_reader->focusOn(u"wb"_s);
@@ -223,10 +275,49 @@ private Q_SLOTS:
 
         bar->queryField()->setText(u"不在书中"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
-        QCOMPARE(bar->statusLine()->text(), u"找不到“不在书中”"_s);
+        QTRY_COMPARE(bar->statusLine()->text(), u"找不到“不在书中”"_s);
         QCOMPARE(window().state().CurrentPage, 3);
         QTest::keyClick(bar->queryField(), Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
+    }
+
+    // While a search waits for a thread of its own, the find window says so and the reader
+    // turns pages; Esc in the find window or an edit of the query stops it, clearing the note,
+    // and its answer never comes. Left alone, it shows its match.
+    void aSearchUnderWayLeavesTheWindowFree_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Esc stops it") << u"<Esc>"_s << 3;
+        QTest::newRow("an edit of the query stops it") << u"x"_s << 3;
+        QTest::newRow("left alone it shows its match") << QString() << 5;
+    }
+    void aSearchUnderWayLeavesTheWindowFree()
+    {
+        QFETCH(QString, stop);
+        open(u"wb"_s, Qt::Key_F);
+        FindDialog *bar = window().findDialog();
+        QTRY_VERIFY(bar->queryField()->hasFocus());
+        HeldPool pool;
+        QTest::keyClicks(bar->queryField(), u"needle"_s);
+        QTest::keyClick(bar->queryField(), Qt::Key_Return);
+        QCOMPARE(bar->statusLine()->text(), u"正在查找…"_s);
+        window().bNextClick();
+        QCOMPARE(window().state().CurrentPage, 3);
+        m_reader->waitForPage(ReaderFixture::shownForm(book().mid(20, 10)));
+        QCOMPARE(bar->statusLine()->text(), u"正在查找…"_s);
+        if (stop == u"<Esc>"_s)
+            QTest::keyClick(bar->queryField(), Qt::Key_Escape);
+        else if (!stop.isEmpty())
+            QTest::keyClicks(bar->queryField(), stop);
+        if (!stop.isEmpty())
+            QCOMPARE(bar->statusLine()->text(), QString());
+        QVERIFY(bar->isVisible());
+        pool.release();
+        QFETCH(int, page);
+        QCOMPARE(window().state().CurrentPage, page);
+        QCOMPARE(bar->statusLine()->text(), QString());
+        m_reader->waitForPage(ReaderFixture::shownForm(book().mid((page - 1) * 10, 10)));
     }
 
 private:

@@ -1,12 +1,15 @@
+#include "app/chapterdialog.h"
 #include "app/finddialog.h"
 #include "readerfixture.h"
 #include "settings/bookreadings.h"
+#include "support/modaldialogs.h"
 #include "support/testmain.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStringEncoder>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +89,8 @@ private Q_SLOTS:
         for (const QString &query : {u"頭髮"_s, u"头发"_s}) {
             window.findDialog()->queryField()->setText(query);
             window.findMatch(SearchDirection::Forward);
+            // The search runs beside the window until it answers.
+            QTRY_VERIFY(window.findDialog()->statusLine()->text() != u"正在查找…"_s);
             QVERIFY2(!window.findDialog()->statusLine()->text().startsWith(u"找不到"_s),
                      qPrintable(query));
         }
@@ -95,7 +100,31 @@ private Q_SLOTS:
                  u"s2t"_s);
     }
 
+    // The chapter list follows the script chosen after it was first listed.
+    void chapterTitlesInTheScriptChosen()
+    {
+        Form1 &window = openBook(QStringEncoder("GBK").encode(u"第一章 头发\r\n正文\r\n"_s));
+        QCOMPARE(listedTitles(window), QStringList{u"第一章 头发"_s});
+        entry(window.conversionMenu(), u"简→繁"_s)->trigger();
+        const QString shown = ReaderFixture::shownForm(u"第一章 頭髮\r\n正文\r\n"_s);
+        QCOMPARE(m_reader->waitForPage(shown), shown);
+        QCOMPARE(listedTitles(window), QStringList{u"第一章 頭髮"_s});
+    }
+
 private:
+    // The titles the chapter dialog lists, closed again at once.
+    static QStringList listedTitles(Form1 &window)
+    {
+        QStringList titles;
+        const auto watch = whenModal<ChapterDialog>([&](ChapterDialog *dialog) {
+            for (int row = 0; row < dialog->list()->topLevelItemCount(); ++row)
+                titles.append(dialog->list()->topLevelItem(row)->text(0));
+            dialog->reject();
+        });
+        window.showChapters();
+        return titles;
+    }
+
     // The reader started on a book of those bytes, left at its first page last time.
     Form1 &openBook(const QByteArray &bytes)
     {

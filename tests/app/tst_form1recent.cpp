@@ -3,6 +3,7 @@
 #include "settings/recentbooks.h"
 #include "support/errorboxes.h"
 #include "support/testmain.h"
+#include "support/watchedsyncs.h"
 #include "widgets/directorylist.h"
 #include "widgets/errorbox.h"
 #include "widgets/maskedfilelist.h"
@@ -10,17 +11,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTextDocument>
+#include <QThread>
 #include <cerrno>
+#include <thread>
 #include <unistd.h>
 
 namespace {
-
-int syncs = 0;
-int countedSync(int fd)
-{
-    ++syncs;
-    return ::fdatasync(fd);
-}
 
 // Ten letters a page: page n of a book holds the letter of its name and n.
 QByteArray bookText(char letter)
@@ -49,7 +45,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        fileCalls().fdatasync = ::fdatasync;
+        flushPendingSyncs();
+        fileCalls() = m_kernelCalls;
         m_reader.reset();
     }
 
@@ -68,15 +65,17 @@ private Q_SLOTS:
         window.bNextClick();
         window.bNextClick();
         QCOMPARE(window.state().CurrentPage, 2);
-        syncs = 0;
-        fileCalls().fdatasync = countedSync;
+        const WatchedSyncs syncs;
         if (step == QLatin1String("next"))
             window.bNextClick();
         else if (step == QLatin1String("previous"))
             window.bPreviousClick();
         else
             window.ShowPage(book('b'), 1);
-        QCOMPARE(syncs, 1);
+        flushPendingSyncs();
+        QCOMPARE(syncs.replaces().size(), 1);
+        QCOMPARE(syncs.synced(),
+                 QList<QByteArray>{m_reader->readFile(QStringLiteral("Config.ini"))});
         const QStringList expected =
             step == QLatin1String("open")
                 ? QStringList{book('b') + QStringLiteral(":1"), book('a') + QStringLiteral(":2")}
@@ -213,17 +212,71 @@ private Q_SLOTS:
         Form1 &window = m_reader->start();
         show(window, book('a'), 1);
         ErrorBoxWatcher boxes;
-        fileCalls().fdatasync = [](int) {
+        fileCalls().write = [](int, const void *, size_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         };
         guarded([&] { window.bNextClick(); });
         QTRY_COMPARE(boxes.texts().size(), 1);
         QCOMPARE(window.state().CurrentPage, 1);
-        fileCalls().fdatasync = ::fdatasync;
+        fileCalls().write = ::write;
         window.bNextClick();
         QCOMPARE(window.state().CurrentPage, 2);
         QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":2")});
+    }
+
+    // The turn writes its page and shows it while the sync of Config.ini is still held.
+    void aTurnShowsItsPageBeforeItsSyncEnds()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 1);
+        WatchedSyncs syncs(WatchedSyncs::Hold::UntilReleased);
+        window.bNextClick();
+        QCOMPARE(syncs.synced(), QList<QByteArray>());
+        QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("2"));
+        QCOMPARE(m_reader->waitForPage(QStringLiteral("aaaaaaaa2.")), QStringLiteral("aaaaaaaa2."));
+        QCOMPARE(syncs.synced(), QList<QByteArray>());
+        syncs.release();
+        flushPendingSyncs();
+        QCOMPARE(syncs.synced(),
+                 QList<QByteArray>{m_reader->readFile(QStringLiteral("Config.ini"))});
+    }
+
+    // The write landed, so the page is turned; the box tells that it may not be on disk.
+    void aSyncThatFailsAfterTheTurnIsReported()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 1);
+        ErrorBoxWatcher boxes;
+        fileCalls().fdatasync = [](int) {
+            errno = EIO;
+            return -1;
+        };
+        window.bNextClick();
+        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("2"));
+        QTRY_COMPARE(boxes.texts(),
+                     QStringList{QStringLiteral("Unable to write to ") +
+                                 m_reader->path(QStringLiteral("Config.ini")) + u'.'});
+        QCOMPARE(boxes.titles(), QStringList{QStringLiteral("KavrinTXT小说阅读器")});
+    }
+
+    // The sync held is let go from another thread a moment after the other book is asked
+    // for: a write of that book that did not wait for it would come within that moment.
+    void anotherBookIsRecordedOnceTheLastSyncEnded()
+    {
+        Form1 &window = m_reader->start();
+        show(window, book('a'), 1);
+        WatchedSyncs syncs(WatchedSyncs::Hold::UntilReleased);
+        window.bNextClick();
+        std::thread releaser([&syncs] {
+            QThread::msleep(100);
+            syncs.release();
+        });
+        window.ShowPage(book('b'), 1);
+        releaser.join();
+        QCOMPARE(syncs.replaces(), (QList<int>{0, 1}));
+        QCOMPARE(window.state().CurrentFile, book('b'));
     }
 
     void theSidebarStillOpensAtPageOne()
@@ -239,7 +292,11 @@ private Q_SLOTS:
         files->setCurrentItem(rows.first());
         window.FileListBox1DblClick();
         QCOMPARE(window.state().CurrentPage, 1);
-        QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":1")});
+        QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("1"));
+        // The recent page is kept until the reader moves on from page 1.
+        QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":3")});
+        window.bNextClick();
+        QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":2")});
     }
 
     // A name with a line break is possible on Linux; the message names what is wrong and
@@ -308,6 +365,7 @@ private:
     }
 
     std::unique_ptr<ReaderFixture> m_reader;
+    const FileCalls m_kernelCalls = fileCalls();
 };
 
 KAVRIN_TEST_MAIN(TestForm1Recent)

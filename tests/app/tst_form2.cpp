@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <dirent.h>
@@ -68,6 +69,13 @@ public:
 
     QString configPath() const { return appDir + QStringLiteral("Config.ini"); }
     QByteArray config() const { return readBytes(configPath()); }
+    // From "[Comfort]" to the end of the file, which the dialog writes after [Config].
+    QByteArray comfortSection() const
+    {
+        const QByteArray bytes = config();
+        const qsizetype section = bytes.indexOf("[Comfort]");
+        return section < 0 ? QByteArray() : bytes.mid(section);
+    }
     [[nodiscard]] bool writeConfig(const QByteArrayList &lines) const
     {
         return writeBytes(configPath(), configOf(lines));
@@ -151,7 +159,7 @@ private Q_SLOTS:
         SettingsFixture settings;
         Form2 &form = settings.dialog();
         QCOMPARE(form.windowTitle(), QStringLiteral("系统设置"));
-        QCOMPARE(form.size(), QSize(289, 313));
+        QCOMPARE(form.size(), QSize(289, 377));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         const Qt::WindowFlags flags = form.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -192,6 +200,10 @@ private Q_SLOTS:
         row("Label7", {31, 240, 84, 12}, QStringLiteral("阅读页面宽度："));
         row("ComboBox4", {120, 232, 145, 20});
         row("Button3", {190, 264, 75, 25}, QStringLiteral("确定"));
+        row("Label9", {80, 304, 36, 12}, QStringLiteral("字体："));
+        row("ComboBox5", {120, 296, 145, 20});
+        row("Label10", {56, 336, 60, 12}, QStringLiteral("朗读速度："));
+        row("SpinBox1", {120, 328, 145, 20});
     }
     void controlsStandWhereTheyBelong()
     {
@@ -284,7 +296,8 @@ private Q_SLOTS:
         const QStringList order{
             QStringLiteral("ComboBox1"), QStringLiteral("ComboBox2"), QStringLiteral("ComboBox3"),
             QStringLiteral("ComboBox4"), QStringLiteral("Button1"),   QStringLiteral("Button2"),
-            QStringLiteral("Button3"),   QStringLiteral("Edit2"),     QStringLiteral("Edit1")};
+            QStringLiteral("Button3"),   QStringLiteral("Edit2"),     QStringLiteral("ComboBox5"),
+            QStringLiteral("SpinBox1"),  QStringLiteral("Edit1")};
         QStringList walked;
         for (int i = 0; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -464,6 +477,87 @@ private Q_SLOTS:
                                                "Background-Color=#E5EAEF\nBackground-Image=\n"
                                                "Line-Height=200%\nFont-Size=14px\nScrollTime=30\n"
                                                "Width=600px\n"));
+    }
+
+    // The font field lists the families that draw Chinese after "默认", the view's own faces;
+    // its choice goes to [Comfort], where "默认" leaves no family.
+    void fontFieldKeepsItsChoiceInTheComfortSection_data()
+    {
+        QTest::addColumn<QByteArray>("comfort");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QByteArray>("stored");
+        const QByteArray serif("[Comfort]\nFont=Noto Serif CJK SC\n");
+        QTest::newRow("a family chosen")
+            << QByteArray() << QStringLiteral("默认") << QStringLiteral("Noto Serif CJK SC")
+            << serif;
+        QTest::newRow("the default kept writes nothing")
+            << QByteArray() << QStringLiteral("默认") << QStringLiteral("默认") << QByteArray();
+        QTest::newRow("the default chosen clears the family")
+            << serif << QStringLiteral("Noto Serif CJK SC") << QStringLiteral("默认")
+            << QByteArray("[Comfort]\nFont=\n");
+        const QByteArray missing("[Comfort]\nFont=No Such Face\n");
+        QTest::newRow("a family kept by hand and not installed stays")
+            << missing << QStringLiteral("No Such Face") << QStringLiteral("No Such Face")
+            << missing;
+    }
+    void fontFieldKeepsItsChoiceInTheComfortSection()
+    {
+        QFETCH(QByteArray, comfort);
+        QFETCH(QString, shown);
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, stored);
+        SettingsFixture settings;
+        QVERIFY(writeBytes(settings.configPath(), configOf({"Words=6000"}) + comfort));
+        settings.open();
+        QComboBox *fonts = settings.combo("ComboBox5");
+        QVERIFY(!fonts->isEditable());
+        QCOMPARE(fonts->itemText(0), QStringLiteral("默认"));
+        QVERIFY(fonts->findText(QStringLiteral("Noto Serif CJK SC")) > 0);
+        QVERIFY(fonts->findText(QStringLiteral("Noto Sans Mono CJK SC")) > 0);
+        QCOMPARE(fonts->currentText(), shown);
+        fonts->setCurrentIndex(fonts->findText(chosen));
+        settings.click("Button3");
+        QCOMPARE(settings.comfortSection(), stored);
+    }
+
+    // The pace of reading aloud, -10 ... 10, goes to [Comfort]; the voice's own 0 leaves none.
+    void speechRateFieldKeepsItsChoiceInTheComfortSection_data()
+    {
+        QTest::addColumn<QByteArray>("comfort");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("a faster pace chosen")
+            << QByteArray() << 0 << 4 << QByteArray("[Comfort]\nRate=4\n");
+        QTest::newRow("the voice's own kept writes nothing")
+            << QByteArray() << 0 << 0 << QByteArray();
+        QTest::newRow("a stored pace read back and slowed")
+            << QByteArray("[Comfort]\nRate=4\n") << 4 << -10 << QByteArray("[Comfort]\nRate=-10\n");
+        QTest::newRow("a pace beyond the field shows at its end")
+            << QByteArray("[Comfort]\nRate=99\n") << 10 << 10 << QByteArray("[Comfort]\nRate=99\n");
+        QTest::newRow("no number reads as the voice's own")
+            << QByteArray("[Comfort]\nRate=fast\n") << 0 << 0
+            << QByteArray("[Comfort]\nRate=fast\n");
+    }
+    void speechRateFieldKeepsItsChoiceInTheComfortSection()
+    {
+        QFETCH(QByteArray, comfort);
+        QFETCH(int, shown);
+        QFETCH(int, chosen);
+        QFETCH(QByteArray, stored);
+        SettingsFixture settings;
+        QVERIFY(writeBytes(settings.configPath(), configOf({"Words=6000"}) + comfort));
+        settings.open();
+        auto *rate = settings.control<QSpinBox>("SpinBox1");
+        QCOMPARE(rate->minimum(), -10);
+        QCOMPARE(rate->maximum(), 10);
+        QCOMPARE(rate->value(), shown);
+        rate->setValue(chosen);
+        settings.click("Button3");
+        QCOMPARE(settings.comfortSection(), stored);
+        settings.open();
+        QCOMPARE(settings.control<QSpinBox>("SpinBox1")->value(), qBound(-10, chosen, 10));
     }
 
     void aFailedWriteKeepsTheDialogOpenAndCallsNothing()

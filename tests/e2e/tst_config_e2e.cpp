@@ -1,9 +1,11 @@
+#include "e2e/novel.h"
 #include "e2e/readerprocess.h"
 #include "e2e/virtualdisplay.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -135,6 +137,40 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.config(QStringLiteral("Page")),
                                   std::optional<QString>(QStringLiteral("2")), ScreenTimeout);
         QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+    }
+
+    // Asked to end, the reader leaves through its quit path, as when its window is closed, so
+    // the syncs still pending run before it is gone.
+    void aTerminationSignalEndsTheReaderAsItsWindowWouldBeClosed_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void aTerminationSignalEndsTheReaderAsItsWindowWouldBeClosed()
+    {
+        QFETCH(int, signal);
+        AppDirectory app;
+        VirtualDisplay display;
+        QString error;
+        QVERIFY2(app.create(true, &error) && display.start(&error), qPrintable(error));
+        const QString novel = app.path(QStringLiteral("novel.txt"));
+        QVERIFY(writeNovel(novel));
+        QVERIFY(app.writeConfig({QStringLiteral("Words=1000"), QStringLiteral("File=") + novel,
+                                 QStringLiteral("Page=1")}));
+        ReaderProcess reader(display);
+        QVERIFY2(reader.start(app, ReaderProcess::Network::Host, &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.title(), std::optional<QString>(novel), StartTimeout);
+        display.keys(reader.window(), {QStringLiteral("Right")});
+        QTRY_COMPARE_WITH_TIMEOUT(app.config(QStringLiteral("Page")),
+                                  std::optional<QString>(QStringLiteral("2")), ScreenTimeout);
+
+        QCOMPARE(::kill(pid_t(reader.process().processId()), signal), 0);
+        QVERIFY2(reader.waitForExit(ScreenTimeout), "the reader still runs after the signal");
+        QCOMPARE(reader.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY2(reader.process().exitCode() == 0, qPrintable(reader.logTail().right(600)));
+        QCOMPARE(app.config(QStringLiteral("Page")), std::optional<QString>(QStringLiteral("2")));
     }
 };
 

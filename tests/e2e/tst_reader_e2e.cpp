@@ -1,6 +1,7 @@
 #include "e2e/novel.h"
 #include "e2e/readerprocess.h"
 #include "e2e/screenimages.h"
+#include "e2e/settingslayout.h"
 #include "e2e/virtualdisplay.h"
 
 #include <QStringEncoder>
@@ -29,9 +30,7 @@ constexpr int SettingsButton = 2;
 constexpr int ExitButton = 4;
 } // namespace Layout
 
-// In the settings dialog.
-constexpr QPoint Edit1{120 + 145 / 2, 8 + 20 / 2};
-constexpr QPoint OkButton{190 + 75 / 2, 264 + 25 / 2};
+using namespace SettingsLayout;
 
 const QString AppTitle = QStringLiteral("KavrinTXT小说阅读器");
 const QString Absent = QStringLiteral("<absent>");
@@ -216,11 +215,20 @@ void TestReaderE2E::typicalEvent()
         QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
 
         const QByteArray beforeQuitting = stage.app.configBytes();
+        const QRect placed = stage.display.geometry(reader.window());
         stage.display.click(reader.window(), Layout::toolButton(Layout::ExitButton));
         QVERIFY2(reader.waitForExit(ScreenTimeout), "the reader still runs after the exit button");
         QCOMPARE(reader.process().exitStatus(), QProcess::NormalExit);
         QVERIFY2(reader.process().exitCode() == 0, qPrintable(reader.logTail().right(600)));
-        QCOMPARE(stage.app.configBytes(), beforeQuitting);
+        // Quitting adds the window's place, and only that.
+        QCOMPARE(stage.app.configBytes(),
+                 beforeQuitting + QStringLiteral("[Window]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n"
+                                                 "Maximized=False\n")
+                                      .arg(placed.x())
+                                      .arg(placed.y())
+                                      .arg(placed.width())
+                                      .arg(placed.height())
+                                      .toUtf8());
     }
 
     ReaderProcess reader(stage.display);

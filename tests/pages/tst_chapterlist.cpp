@@ -1,4 +1,6 @@
+#include "pages/chapterheading.h"
 #include "pages/chapterlist.h"
+#include "pages/textbytes.h"
 #include "referencetext.h"
 #include "testfiles.h"
 
@@ -7,6 +9,28 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The plain definition: the offset of each heading's first character after its blanks, line
+// by line through the plainly decoded text.
+QList<qint64> plainHeadingOffsets(const QString &plain)
+{
+    QList<qint64> offsets;
+    qint64 offset = 0;
+    for (const QString &line : plain.split(u"\r\n"_s)) {
+        if (isHeading(line)) {
+            qsizetype blanks = 0;
+            while (QStringView(u" \t\u3000").contains(line[blanks]))
+                ++blanks;
+            offsets.append(offset + blanks);
+        }
+        offset += line.size() + 2;
+    }
+    return offsets;
+}
+
+} // namespace
 
 class TestChapterList final : public QObject
 {
@@ -19,40 +43,6 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_files.isValid()); }
-
-    void headingLines_data()
-    {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<bool>("heading");
-        QTest::newRow("Chinese number and 章") << u"第一章 初入江湖"_s << true;
-        QTest::newRow("large Chinese number and 回") << u"第一百二十三回 大闹天宫"_s << true;
-        QTest::newRow("formal numerals and 卷") << u"第叁卷"_s << true;
-        QTest::newRow("ASCII digits, no blank before the title") << u"第12节风起"_s << true;
-        QTest::newRow("full-width digits and 部") << u"第３部 终局"_s << true;
-        QTest::newRow("blanks around the number") << u"第 100 集"_s << true;
-        QTest::newRow("篇 with a colon") << u"第两千篇：再会"_s << true;
-        QTest::newRow("full-width blanks before") << u"\u3000\u3000第五章 夜雨"_s << true;
-        QTest::newRow("ASCII blanks and a tab before") << u"  \t第五章"_s << true;
-        QTest::newRow("序章 alone") << u"序章"_s << true;
-        QTest::newRow("楔子 with a title") << u"楔子 往事"_s << true;
-        QTest::newRow("后记 with a full-width blank") << u"后记\u3000写在最后"_s << true;
-        QTest::newRow("番外 with trailing blanks") << u"番外  "_s << true;
-        QTest::newRow("forty characters") << (u"第一章 "_s + QString(36, u'字')) << true;
-        QTest::newRow("forty-one characters") << (u"第一章 "_s + QString(37, u'字')) << false;
-        QTest::newRow("第 inside a sentence") << u"这是他第一章也没读完的书"_s << false;
-        QTest::newRow("第 with a number but no unit") << u"第一次见面"_s << false;
-        QTest::newRow("第 and a unit without a number") << u"第章"_s << false;
-        QTest::newRow("named heading glued to more text") << u"前言不搭后语"_s << false;
-        QTest::newRow("unit only after other words") << u"第一天的章程"_s << false;
-        QTest::newRow("blank line") << u"\u3000\u3000"_s << false;
-        QTest::newRow("ASCII chapter word") << u"Chapter 1"_s << false;
-    }
-    void headingLines()
-    {
-        QFETCH(QString, line);
-        QFETCH(bool, heading);
-        QCOMPARE(isHeading(line), heading);
-    }
 
     void chaptersOfAFile_data()
     {
@@ -85,6 +75,11 @@ private Q_SLOTS:
         QTest::newRow("lone CR ends a line")
             << QByteArray("GBK") << u"x\r第二回\r尾声"_s << 6000
             << QStringList{u"第二回"_s, u"尾声"_s} << QList<qint64>{3, 8} << QList<qint32>{1, 1};
+        // Four units for 终章 and its CR LF, nine for the next line, eleven for the sentence.
+        QTest::newRow("named headings, a sentence like a heading between them")
+            << QByteArray("GBK") << u"终章\r\n完本感言：谢谢\r\n第三部分内容在此。\r\n番外1 重逢"_s
+            << 6000 << QStringList{u"终章"_s, u"完本感言：谢谢"_s, u"番外1 重逢"_s}
+            << QList<qint64>{0, 4, 24} << QList<qint32>{1, 1, 1};
         QTest::newRow("words below one page as six thousand")
             << QByteArray("GBK") << (QString(6000, u'a') + u"\r\n第一章"_s) << 0
             << QStringList{u"第一章"_s} << QList<qint64>{6002} << QList<qint32>{2};
@@ -130,9 +125,10 @@ private Q_SLOTS:
     // line ends and stray bytes: the list equals the headings of the plainly decoded text.
     void agreesWithThePlainDefinition()
     {
-        const QStringList pieces = {u"第一章 风"_s, u"\u3000第二十回"_s, u"楔子"_s,
-                                    u"第x章"_s,     u"他第三章"_s,       u"尾声 终"_s,
-                                    u"后记了"_s,    u"字字字"_s,         u"ab"_s};
+        const QStringList pieces = {
+            u"第一章 风"_s, u"\u3000第二十回"_s, u"楔子"_s,          u"第x章"_s, u"他第三章"_s,
+            u"尾声 终"_s,   u"后记了"_s,         u"字字字"_s,        u"ab"_s,    u"终章：完"_s,
+            u"完本感言"_s,  u"番外篇"_s,         u"第三部分内容。"_s};
         const QList<QByteArray> ends = {"\r\n", "\n", "\r", "\n\r"};
         QRandomGenerator random(7);
         for (int round = 0; round < 300; ++round) {
@@ -145,18 +141,7 @@ private Q_SLOTS:
                     bytes += char(0x81 + random.bounded(0x7E));
                 bytes += ends[random.bounded(int(ends.size()))];
             }
-            const QString plain = referenceText(bytes);
-            QList<qint64> expected;
-            qint64 offset = 0;
-            for (const QString &line : plain.split(u"\r\n"_s)) {
-                if (isHeading(line)) {
-                    qsizetype blanks = 0;
-                    while (line[blanks] == u'\u3000')
-                        ++blanks;
-                    expected.append(offset + blanks);
-                }
-                offset += line.size() + 2;
-            }
+            const QList<qint64> expected = plainHeadingOffsets(referenceText(bytes));
             QList<qint64> got;
             for (const Chapter &chapter : listChapters(fileWith(bytes), 7))
                 got.append(chapter.offset);
@@ -200,19 +185,62 @@ private Q_SLOTS:
                                                          : QString(int(random.bounded(80)), u'字');
             bytes += encoder.encode(line + ends[random.bounded(int(ends.size()))]);
         }
-        const QString plain = referenceText(bytes);
-        QList<qint64> expected;
-        qint64 offset = 0;
-        for (const QString &line : plain.split(u"\r\n"_s)) {
-            if (isHeading(line))
-                expected.append(offset);
-            offset += line.size() + 2;
-        }
+        const QList<qint64> expected = plainHeadingOffsets(referenceText(bytes));
         QList<qint64> got;
         for (const Chapter &chapter : listChapters(fileWith(bytes), 6000))
             got.append(chapter.offset);
         QCOMPARE(got.size(), chapter);
         QCOMPARE(got, expected);
+    }
+
+    // Lines far longer than a piece are cut inside: a line belongs to the piece it starts in,
+    // read to its end beyond the piece, and the rest of a line that a piece starts with is no
+    // line of its own. The pieces stay short.
+    void headingsAroundPieceEdgesInsideLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cutAfterTheBlank");
+        QTest::addColumn<QString>("title");
+        QStringEncoder gbk("GBK");
+        // The first cut after a piece's length is the blank at kPieceBytes - 1.
+        const auto beforeBlank = [&](const QString &tail) {
+            const QByteArray end = gbk.encode(tail);
+            return QByteArray(kPieceBytes - 1 - end.size(), 'a') + end + ' ';
+        };
+        QTest::newRow("a heading cut at its blank by a piece edge")
+            << beforeBlank(u"\r\n第一章"_s) +
+                   gbk.encode(u"开始\r\n"_s + u"字"_s.repeated(kPieceBytes))
+            << true << u"第一章 开始"_s;
+        QTest::newRow("a long line ending as a heading would, after a piece edge")
+            << beforeBlank(u"字"_s) + gbk.encode(u"第一章\r\n第九章 终\r\n"_s) << true
+            << u"第九章 终"_s;
+        const QString longLine = u"字"_s.repeated(7 << 18) + u"\r\n第九章 终\r\n"_s;
+        QTest::newRow("a heading after a long line of GBK pairs")
+            << QByteArray(gbk.encode(longLine)) << false << u"第九章 终"_s;
+        QTest::newRow("a heading after a long line of UTF-8 characters")
+            << longLine.toUtf8() << false << u"第九章 终"_s;
+        // No unit of the line is a cut: the pieces start where a pair does.
+        QTest::newRow("a heading after a long UTF-16 line beyond the BMP")
+            << "\xFF\xFE" + QStringEncoder("UTF-16LE")
+                                .encode(u"\U00020000"_s.repeated(3 << 18) + u"\r\n第九章 终\r\n"_s)
+            << false << u"第九章 终"_s;
+    }
+
+    void headingsAroundPieceEdgesInsideLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cutAfterTheBlank);
+        const QString path = fileWith(bytes);
+        const QList<TextPiece> pieces = TextBytes(path).pieces();
+        QVERIFY(pieces.size() >= 2);
+        if (cutAfterTheBlank)
+            QCOMPARE(pieces[1].begin, kPieceBytes);
+        for (const TextPiece &piece : pieces)
+            QVERIFY(piece.end - piece.begin <= kMaxPieceBytes);
+        const QList<Chapter> chapters = listChapters(path, 6000);
+        QCOMPARE(chapters.size(), 1);
+        QTEST(chapters.front().title, "title");
+        QCOMPARE(QList<qint64>{chapters.front().offset}, plainHeadingOffsets(referenceText(bytes)));
     }
 
     void chapterHoldingAPage_data()

@@ -94,6 +94,23 @@ private Q_SLOTS:
         });
         QCOMPARE(outcome.thrown, 0);
     }
+
+    // Parts telling of the text's end side by side, a late one first: the lowest one is kept,
+    // and only the parts after it are told to give up.
+    void theLowestPartHoldingTheEndIsKept()
+    {
+        constexpr qsizetype kCount = 64;
+        TextEnd end(kCount);
+        QVERIFY(!end.foundBefore(kCount - 1));
+        end.foundIn(kCount - 1);
+        runParts(kCount, [&](qsizetype index) {
+            if (index >= 10)
+                end.foundIn(index);
+            return true;
+        });
+        QVERIFY(!end.foundBefore(10));
+        QVERIFY(end.foundBefore(11));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestParallel)

@@ -4,8 +4,10 @@
 #include "testfiles.h"
 
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,19 @@ SearchHit referenceFind(const QString &plain, const QString &query, qint64 from,
     return hit;
 }
 
+// The query a^n b a^(n-1), its letters in the cases given: against a run of a, every place
+// matches all of it but one letter.
+QString nearMiss(qsizetype n, QChar a, QChar b)
+{
+    return QString(n, a) + b + QString(n - 1, a);
+}
+
+// The two GBK pairs whose trails are the letters A and a: no case folding joins them.
+QString gbkPair(const char *bytes)
+{
+    return QStringDecoder("GBK").decode(QByteArray(bytes));
+}
+
 } // namespace
 
 class TestTextSearch final : public QObject
@@ -52,6 +67,26 @@ class TestTextSearch final : public QObject
 
 private:
     QString fileWith(const QByteArray &bytes) { return m_files.with(bytes); }
+
+    // One search of a small text against the plain definition, in pages of five units, the
+    // match's place in the text its page shows as well.
+    void compareWithThePlainDefinition(const QByteArray &bytes, const QString &plain,
+                                       const QString &query, qint64 from, SearchDirection direction)
+    {
+        const SearchHit expected = referenceFind(plain, query, from, direction);
+        const SearchHit hit = findText(fileWith(bytes), query, from, direction, 5);
+        const QByteArray what =
+            bytes.toHex() + ' ' + query.toUtf8() + ' ' + QByteArray::number(from);
+        QVERIFY2(hit.found == expected.found, what.constData());
+        QVERIFY2(hit.wrapped == expected.wrapped, what.constData());
+        QVERIFY2(hit.start == expected.start, what.constData());
+        if (hit.found) {
+            const qint64 pageStart = hit.start / 5 * 5;
+            QVERIFY2(hit.shownStart ==
+                         shownLength(QStringView(plain).sliced(pageStart, hit.start - pageStart)),
+                     what.constData());
+        }
+    }
 
     TextFiles m_files;
 
@@ -171,6 +206,29 @@ private Q_SLOTS:
             << u"文"_s << qint64(3);
         QTest::newRow("Big5 chosen") << QByteArray("Big5") << QByteArray() << TextEncoding::Big5
                                      << u"繁體中文書"_s << u"中文"_s << qint64(2);
+        // Bytes that would be a letter's are folded only where they are a character of their
+        // own; a match starts where a character does. A start below 0: none is found.
+        QStringDecoder big5("Big5");
+        const QString upperTrail = big5.decode(QByteArray("\xA4\x41"));
+        const QString lowerTrail = big5.decode(QByteArray("\xA4\x61"));
+        QTest::newRow("Big5: a trail that is a letter is no letter")
+            << QByteArray("Big5") << QByteArray() << TextEncoding::Big5 << upperTrail + u"書"_s
+            << lowerTrail << qint64(-1);
+        QTest::newRow("Big5: letters after a pair whose trail is one")
+            << QByteArray("Big5") << QByteArray() << TextEncoding::Big5 << upperTrail + u"Needle"_s
+            << u"nEEDLE"_s << qint64(1);
+        QTest::newRow("UTF-16LE: a unit's low byte is no letter")
+            << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE") << automatic << u"\u4E41书"_s
+            << u"\u4E61"_s << qint64(-1);
+        QTest::newRow("UTF-16BE: a unit's low byte is no letter")
+            << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF") << automatic << u"\u4E41书"_s
+            << u"\u4E61"_s << qint64(-1);
+        QTest::newRow("UTF-16LE: the bytes of two units are no character")
+            << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE") << automatic << u"中文"_s
+            << u"\u874E"_s << qint64(-1);
+        QTest::newRow("UTF-16BE: the bytes of two units are no character")
+            << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF") << automatic << u"中文"_s
+            << u"\u2D65"_s << qint64(-1);
     }
 
     void findsInEveryEncoding()
@@ -182,10 +240,13 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QStringEncoder encoder(codec.constData());
         const QString path = fileWith(mark + encoder.encode(text));
+        QFETCH(qint64, start);
         const SearchHit hit = findText(path, query, 0, SearchDirection::Forward, 100, chosen);
-        QVERIFY(hit.found);
-        QTEST(hit.start, "start");
-        QCOMPARE(hit.length, query.size());
+        QCOMPARE(hit.found, start >= 0);
+        if (start >= 0) {
+            QCOMPARE(hit.start, start);
+            QCOMPARE(hit.length, query.size());
+        }
     }
 
     void findsInAGbkNamedBookInAGbkNamedFolder()
@@ -224,6 +285,164 @@ private Q_SLOTS:
         QVERIFY(hit.found);
         QVERIFY(!hit.wrapped);
         QCOMPARE(hit.start, at);
+    }
+
+    // Queries that match all but one letter at almost every place of a run of one letter, a
+    // run longer than several pieces: each answer comes in one pass, whatever its case, the
+    // piece edges it crosses or the direction.
+    void findsNearMissQueriesInARunOfOneLetter_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<qint64>("start"); // -1 for none
+        const qsizetype n = 3000;
+        const QByteArray run(3 << 20, 'a');
+        // b where the match crosses the first piece edge.
+        const qsizetype b = (1 << 20) + n / 2;
+        QByteArray planted = run;
+        planted[b] = 'b';
+        QByteArray upper = planted;
+        upper.replace(b - n, 2 * n, QByteArray(2 * n, 'A'));
+        upper[b] = 'B';
+        QTest::newRow("absent") << run << nearMiss(n, u'a', u'b') << false << qint64(-1);
+        QTest::newRow("absent, backward") << run << nearMiss(n, u'a', u'b') << true << qint64(-1);
+        QTest::newRow("across a piece edge")
+            << planted << nearMiss(n, u'a', u'b') << false << qint64(b - n);
+        QTest::newRow("across a piece edge, backward")
+            << planted << nearMiss(n, u'a', u'b') << true << qint64(b - n);
+        QTest::newRow("query in capitals")
+            << planted << nearMiss(n, u'A', u'B') << false << qint64(b - n);
+        QTest::newRow("text in capitals")
+            << upper << nearMiss(n, u'a', u'b') << true << qint64(b - n);
+        // Two units before the run: the text is UTF-8.
+        QTest::newRow("UTF-8") << u"中"_s.toUtf8() + planted << nearMiss(n, u'a', u'B') << false
+                               << qint64(b - n + 1);
+        // Pairs whose trails are letters in either case: folded, every place would match.
+        QByteArray pairs = QByteArray("\x81\x61").repeated(3 << 19);
+        pairs.replace(2 * (b / 2), 2, "\x81\x41");
+        QTest::newRow("GBK pairs whose trails differ in case")
+            << pairs << nearMiss(n, gbkPair("\x81\x61")[0], gbkPair("\x81\x41")[0]) << false
+            << qint64(b / 2 - n);
+        QTest::newRow("GBK pairs whose trails differ in case, none the other way")
+            << pairs << nearMiss(n, gbkPair("\x81\x41")[0], gbkPair("\x81\x61")[0]) << true
+            << qint64(-1);
+    }
+
+    void findsNearMissQueriesInARunOfOneLetter()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, query);
+        QFETCH(bool, backward);
+        QFETCH(qint64, start);
+        const SearchHit hit =
+            findText(fileWith(bytes), query, backward ? bytes.size() : 0,
+                     backward ? SearchDirection::Backward : SearchDirection::Forward, 6000);
+        QCOMPARE(hit.found, start >= 0);
+        QVERIFY(!hit.wrapped);
+        QVERIFY(!hit.cancelled);
+        if (hit.found)
+            QCOMPARE(hit.start, start);
+    }
+
+    // Small texts of a few letters and pairs whose trails are letters, and queries of the same
+    // with repeats, so that partial matches overlap: the answers are the plain definition's.
+    void agreesWithThePlainDefinitionOnRepetitiveTexts()
+    {
+        const QString trailA = gbkPair("\x81\x41");
+        const QString trailLowerA = gbkPair("\x81\x61");
+        const QStringList alphabet = {u"a"_s, u"A"_s, u"b"_s, u"B"_s, u"中"_s, trailA, trailLowerA};
+        QRandomGenerator random(13);
+        for (int round = 0; round < 1500; ++round) {
+            QStringEncoder encoder(round % 2 ? "UTF-8" : "GBK");
+            // Two or three letters a round, so that runs repeat.
+            const qsizetype letters = random.bounded(2, 4);
+            const qsizetype offset = random.bounded(int(alphabet.size() - letters + 1));
+            const auto letter = [&] { return alphabet[offset + random.bounded(int(letters))]; };
+            QString source;
+            for (int count = int(random.bounded(1, 40)); count > 0; --count)
+                source += letter();
+            const QByteArray bytes = encoder.encode(source);
+            const QString plain = referenceText(bytes);
+            QString query;
+            if (random.bounded(2)) {
+                const qsizetype from = random.bounded(int(source.size()));
+                query = source.mid(from, random.bounded(1, int(source.size() - from) + 1));
+                if (random.bounded(2))
+                    query[random.bounded(int(query.size()))] = letter()[0];
+            } else {
+                for (int count = int(random.bounded(1, 8)); count > 0; --count)
+                    query += letter();
+            }
+            const qint64 from = random.bounded(int(plain.size()) + 1);
+            const auto direction =
+                random.bounded(2) ? SearchDirection::Backward : SearchDirection::Forward;
+            compareWithThePlainDefinition(bytes, plain, query, from, direction);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // A book of one line of a few MiB, no line end and no byte below 0x30 in it, is searched
+    // in pieces of bounded size: a phrase near its end is found, either way.
+    void findsNearTheEndOfALongLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<QString>("phrase");
+        QStringEncoder gbk("GBK");
+        const QString line = u"字"_s.repeated(3 << 19) + u"结尾"_s + u"字"_s.repeated(9);
+        QTest::newRow("GBK pairs") << QByteArray(gbk.encode(line)) << qint64(3 << 19) << u"结尾"_s;
+        QTest::newRow("UTF-8 three-byte characters")
+            << line.toUtf8() << qint64(3 << 19) << u"结尾"_s;
+    }
+
+    void findsNearTheEndOfALongLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, start);
+        QFETCH(QString, phrase);
+        const QString path = fileWith(bytes);
+        QVERIFY(TextBytes(path).pieces().size() >= 3);
+        const SearchHit forward = findText(path, phrase, 0, SearchDirection::Forward, 6000);
+        QVERIFY(forward.found);
+        QVERIFY(!forward.wrapped);
+        QCOMPARE(forward.start, start);
+        const SearchHit backward = findText(path, phrase, 0, SearchDirection::Backward, 6000);
+        QVERIFY(backward.found);
+        QVERIFY(backward.wrapped);
+        QCOMPARE(backward.start, start);
+    }
+
+    // A search of a large book stopped from another thread returns, cancelled, with no hit;
+    // the same search left alone finds its match.
+    void aSearchStopsWhenCancelled_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("left alone") << false;
+    }
+
+    void aSearchStopsWhenCancelled()
+    {
+        QFETCH(bool, cancelled);
+        QByteArray bytes(64 << 20, 'a');
+        const qsizetype b = bytes.size() - 5000;
+        bytes[b] = 'b';
+        const QString path = fileWith(bytes);
+        const QString query = nearMiss(4000, u'a', u'b');
+        std::atomic<bool> cancel = false;
+        SearchHit hit;
+        std::thread search([&] {
+            hit = findText(path, query, 0, SearchDirection::Forward, 6000, TextEncoding::Undecided,
+                           &cancel);
+        });
+        cancel = cancelled;
+        search.join();
+        QCOMPARE(hit.cancelled, cancelled);
+        QCOMPARE(hit.found, !cancelled);
+        if (hit.found)
+            QCOMPARE(hit.start, b - 4000);
     }
 
     void shownOffsets_data()
@@ -288,19 +507,9 @@ private Q_SLOTS:
             const qint64 from = random.bounded(int(plain.size()) + 1);
             const auto direction =
                 random.bounded(2) ? SearchDirection::Backward : SearchDirection::Forward;
-            const SearchHit expected = referenceFind(plain, query, from, direction);
-            const SearchHit hit = findText(fileWith(bytes), query, from, direction, 5);
-            const QByteArray what =
-                bytes.toHex() + ' ' + query.toUtf8() + ' ' + QByteArray::number(from);
-            QVERIFY2(hit.found == expected.found, what.constData());
-            QVERIFY2(hit.wrapped == expected.wrapped, what.constData());
-            QVERIFY2(hit.start == expected.start, what.constData());
-            if (hit.found) {
-                const qint64 pageStart = hit.start / 5 * 5;
-                QVERIFY2(hit.shownStart == shownLength(QStringView(plain).sliced(
-                                               pageStart, hit.start - pageStart)),
-                         what.constData());
-            }
+            compareWithThePlainDefinition(bytes, plain, query, from, direction);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

@@ -148,19 +148,25 @@ private Q_SLOTS:
                      QStringLiteral("other"));
             // A kill between writing the temporary file and renaming it leaves that name behind,
             // and a kill while the lock is held leaves the lock file, which the next round's
-            // writer must take over; nothing else may appear.
-            QStringList entries =
-                QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            // writer must take over; nothing else may appear. A start clears both away.
+            const auto entriesNow = [&dir] {
+                return QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            };
+            QStringList entries = entriesNow();
             QVERIFY(entries.removeOne(QStringLiteral("Config.ini")));
             entries.removeOne(LockName);
             for (const QString &entry : std::as_const(entries)) {
                 QVERIFY2(TemporaryName.match(entry).hasMatch(), qPrintable(entry));
-                QVERIFY(QFile::remove(dir.filePath(entry)));
                 ++strays;
             }
+            ConfigFile start(path);
+            prepareConfigFile(start);
+            QCOMPARE(entriesNow(), QStringList{QStringLiteral("Config.ini")});
+            QCOMPARE(readBytes(path), content);
         }
-        qInfo("%d rounds killed after %lld writes in all, %d left a temporary file", Rounds, writes,
-              strays);
+        qInfo("%d rounds killed after %lld writes in all, %d temporary files left and removed",
+              Rounds, writes, strays);
     }
 };
 

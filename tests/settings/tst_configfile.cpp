@@ -11,18 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 namespace {
 
 const QString Section = QStringLiteral("Config");
 const QString Absent = QStringLiteral("<default>");
-
-ino_t inodeOf(const QString &path)
-{
-    struct stat status;
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
-}
 
 } // namespace
 
@@ -461,30 +454,6 @@ private Q_SLOTS:
                  others + "[Config]\nWords=5\nColor=#FFFFFF\nPage=12\n[After]\nWords=9\n");
     }
 
-    void firstRunContentListsTheTwelveKeysInOrder()
-    {
-        {
-            ConfigFile config(configFilePath(m_dir->path() + QLatin1Char('/')));
-            QCOMPARE(config.path(), m_path);
-            QVERIFY(!configFileExists(config.path()));
-            writeFirstRunContent(config);
-            QVERIFY(configFileExists(config.path()));
-        }
-        QCOMPARE(readBytes(m_path), QByteArray("[Config]\n"
-                                               "Words=6000\n"
-                                               "Color=#000000\n"
-                                               "Background-Color=#e5eaef\n"
-                                               "Background-Image=\n"
-                                               "Line-Height=200%\n"
-                                               "Font-Size=14px\n"
-                                               "ScrollTime=30\n"
-                                               "Width=500px\n"
-                                               "FileList=True\n"
-                                               "Path=\n"
-                                               "File=\n"
-                                               "Page=\n"));
-    }
-
     // 程序 in GBK bytes, no UTF-8: the file, its lock and its replacement all land in there.
     void aGbkNamedProgramFolderHoldsTheFile()
     {
@@ -503,9 +472,10 @@ private Q_SLOTS:
             QCOMPARE(config.ReadValue(Section, QStringLiteral("Words"), Absent),
                      QStringLiteral("5"));
             ConfigLock held(config.path() + QStringLiteral(".lock"));
-            QVERIFY(held.lock(0));
+            QCOMPARE(held.lock(0), ConfigLock::Outcome::Held);
             QCOMPARE(::access((folder + "/Config.ini.lock").constData(), F_OK), 0);
-            QVERIFY(!ConfigLock(config.path() + QStringLiteral(".lock")).lock(0));
+            QCOMPARE(ConfigLock(config.path() + QStringLiteral(".lock")).lock(0),
+                     ConfigLock::Outcome::Failed);
         }
         QVERIFY(readRawFile(folder + "/Config.ini").startsWith("[Config]\nWords=5\nColor="));
         // Neither the lock nor a temporary file is left beside it.

@@ -46,7 +46,7 @@ int writeKeys(const QString &path, const QString &prefix)
 int holdLock(const QString &path)
 {
     ConfigLock lock(path + QStringLiteral(".lock"));
-    if (!lock.lock(5000))
+    if (lock.lock(5000) != ConfigLock::Outcome::Held)
         return 2;
     std::printf("held\n");
     std::fflush(stdout);

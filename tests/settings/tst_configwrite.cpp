@@ -1,5 +1,6 @@
 #include "base/apperror.h"
 #include "settings/configfile.h"
+#include "settings/deferredsync.h"
 #include "settings/filereplace.h"
 #include "support/errortext.h"
 #include "support/filebytes.h"
@@ -79,6 +80,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        flushPendingSyncs();
+        setSyncFailureReport({});
         restoreKernel();
         if (m_mounted)
             ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
@@ -94,7 +97,6 @@ private Q_SLOTS:
         QTest::newRow("the file size limit cuts the write short") << QStringLiteral("size limit");
         QTest::newRow("ENOSPC on the first write") << QStringLiteral("write fails");
         QTest::newRow("short writes, then ENOSPC") << QStringLiteral("write fails later");
-        QTest::newRow("ENOSPC on the flush to disk") << QStringLiteral("sync fails");
         QTest::newRow("an I/O error reported at close") << QStringLiteral("close fails");
     }
     void aFailedWriteKeepsTheOldFileByteForByte()
@@ -127,8 +129,6 @@ private Q_SLOTS:
         } else if (failure == QLatin1String("write fails later")) {
             writesLeft = 3;
             fileCalls().write = writeThenFail;
-        } else if (failure == QLatin1String("sync fails")) {
-            fileCalls().fdatasync = syncFails;
         } else {
             fileCalls().close = closeFails;
         }
@@ -142,6 +142,31 @@ private Q_SLOTS:
         restoreKernel();
         QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
         QCOMPARE(readBytes(path), before);
+        QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 entries);
+    }
+
+    // The sync runs after the write returned, so the file holds the new content whole; the
+    // failure is reported then, naming the file as a failed write does.
+    void aFailedSyncIsReportedAfterTheWrite()
+    {
+        const QString path = m_folder + QStringLiteral("/Config.ini");
+        QVERIFY(writeBytes(path, oldContent()));
+        const QStringList entries =
+            QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        setSyncFailureReport([this](const AppError &error) { m_syncReports << error.message(); });
+        fileCalls().fdatasync = syncFails;
+
+        const QString message = errorText([&] {
+            ConfigFile config(path);
+            config.WriteValue(Section, QStringLiteral("Page"), QStringLiteral("12"));
+        });
+        restoreKernel();
+        QCOMPARE(message, NothingThrown);
+        QCOMPARE(readBytes(path), oldContent() + "Page=12\n");
+        flushPendingSyncs();
+        QCOMPARE(m_syncReports, QStringList{QStringLiteral("Unable to write to ") + path});
+        QCOMPARE(readBytes(path), oldContent() + "Page=12\n");
         QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  entries);
     }
@@ -179,6 +204,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
     bool m_mounted = false;
+    // Written on the syncing thread, read once the syncs have run.
+    QStringList m_syncReports;
     const FileCalls m_kernelCalls = fileCalls();
 };
 

@@ -1,12 +1,11 @@
 #include "settings/configfile.h"
-#include "settings/filereplace.h"
 #include "settings/readingplaces.h"
 #include "settings/recentbooks.h"
 #include "support/filebytes.h"
+#include "support/watchedsyncs.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -78,18 +77,15 @@ private Q_SLOTS:
     {
         ConfigFile config(m_path);
         recordPlace(config, u"/a"_s, 40);
-        static int syncs = 0;
-        syncs = 0;
-        fileCalls().fdatasync = [](int fd) {
-            ++syncs;
-            return ::fdatasync(fd);
-        };
+        const WatchedSyncs syncs;
         recordPlace(config, u"/a"_s, 40);
-        const int unchanged = syncs;
+        flushPendingSyncs();
+        QCOMPARE(syncs.replaces(), QList<int>());
+        QCOMPARE(syncs.synced(), QList<QByteArray>());
         recordPlace(config, u"/a"_s, 41);
-        fileCalls().fdatasync = ::fdatasync;
-        QCOMPARE(unchanged, 0);
-        QCOMPARE(syncs, 1);
+        flushPendingSyncs();
+        QCOMPARE(syncs.replaces().size(), 1);
+        QCOMPARE(syncs.synced().size(), 1);
     }
 
     void aHandEditedOffsetIsPassedOver_data()

@@ -32,6 +32,45 @@ private Q_SLOTS:
         QFETCH(QRect, client);
         QCOMPARE(fittedGeometry(QSize(834, 533), available, frame), client);
     }
+
+    void aSavedPlaceFitsWhenItsFrameLiesOnOneScreen_data()
+    {
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QList<QRect>>("availableAreas");
+        QTest::addColumn<bool>("fits");
+        // A screen with a panel along its bottom, and a larger one to its right.
+        const QList<QRect> one{QRect(0, 0, 1280, 984)};
+        const QList<QRect> two{QRect(0, 0, 1280, 984), QRect(1280, 0, 1920, 1080)};
+        const QMargins frame(4, 24, 4, 4);
+        QTest::newRow("inside, frame and all") << QRect(60, 50, 1100, 800) << frame << one << true;
+        QTest::newRow("the frame filling the area, as a maximised window's")
+            << QRect(4, 24, 1272, 956) << frame << one << true;
+        QTest::newRow("no frame known yet: the client area alone")
+            << QRect(0, 0, 1280, 984) << QMargins() << one << true;
+        QTest::newRow("the title bar above the top of the area")
+            << QRect(60, 10, 1100, 800) << frame << one << false;
+        QTest::newRow("partly off the right edge")
+            << QRect(600, 50, 800, 600) << frame << one << false;
+        QTest::newRow("over the panel") << QRect(60, 300, 800, 700) << frame << one << false;
+        QTest::newRow("larger than the screen")
+            << QRect(0, 0, 1400, 1100) << QMargins() << one << false;
+        QTest::newRow("on the second screen")
+            << QRect(1400, 100, 1600, 900) << frame << two << true;
+        QTest::newRow("on a screen that is gone")
+            << QRect(1400, 100, 1600, 900) << frame << one << false;
+        QTest::newRow("across two screens") << QRect(1000, 100, 600, 400) << frame << two << false;
+        QTest::newRow("no screen at all")
+            << QRect(60, 50, 800, 600) << frame << QList<QRect>() << false;
+    }
+    void aSavedPlaceFitsWhenItsFrameLiesOnOneScreen()
+    {
+        QFETCH(QRect, client);
+        QFETCH(QMargins, frame);
+        QFETCH(QList<QRect>, availableAreas);
+        QFETCH(bool, fits);
+        QCOMPARE(fitsOnAScreen(client, frame, availableAreas), fits);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowPlacement)

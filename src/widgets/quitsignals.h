@@ -1,0 +1,6 @@
+#pragma once
+
+// Makes SIGTERM, SIGINT and SIGHUP quit the event loop as the exit command does, so that the
+// program closes its windows and keeps what it saves then. A second such signal ends the
+// program at once, should the first one find it stuck.
+void quitOnTerminationSignals();
