@@ -7,6 +7,7 @@
 #include "pages/chapterlist.h"
 #include "pages/pagereading.h"
 #include "pages/pagetemplate.h"
+#include "pages/scriptconversion.h"
 #include "pages/textcursor.h"
 #include "pages/textsearch.h"
 
@@ -125,7 +126,7 @@ qint64 readInChunks(const QString &path)
 qint64 convertWithIconv(const QString &path, NovelEncoding encoding)
 {
     const std::unique_ptr<std::remove_pointer_t<iconv_t>, int (*)(iconv_t)> converter(
-        iconv_open("UTF-16LE", encoding == NovelEncoding::Gbk ? "GBK" : "UTF-8"), iconv_close);
+        iconv_open("UTF-16LE", codecName(encoding)), iconv_close);
     if (converter.get() == iconv_t(-1))
         throw std::runtime_error("iconv_open failed");
     QFile file(path);
@@ -211,7 +212,7 @@ Novel preparedNovel(const QString &directory, NovelEncoding encoding, qint64 meg
         writeNovel(path, encoding, megabytes * 1000 * 1000);
     }
     const std::string label =
-        (encoding == NovelEncoding::Gbk ? "GBK " : "UTF-8 ") + std::to_string(megabytes) + "MB";
+        std::string(codecName(encoding)) + " " + std::to_string(megabytes) + "MB";
     return {label, path, encoding, megabytes, loadPage(path, 1, kWordsPerPage).pageCount};
 }
 
@@ -241,6 +242,22 @@ void registerBenchmarks(const Novel &novel)
         return findText(novel.path, kAbsentPhrase, 0, SearchDirection::Forward, kWordsPerPage)
             .start;
     });
+}
+
+// A page as the reader shows it in the other script, converted once it is cut.
+void registerConversion(const Novel &novel)
+{
+    const QString page = loadPage(novel.path, 2, kWordsPerPage).text;
+    benchmark::RegisterBenchmark("convert a page of 6000 characters, s2t",
+                                 [page](benchmark::State &state) {
+                                     for (auto _ : state) {
+                                         benchmark::DoNotOptimize(
+                                             convertScript(page, ScriptConversion::ToTraditional));
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(3);
 }
 
 // The query a^5000 b a^4999 against 20 MB of a: every place matches all of it but one letter.
@@ -334,6 +351,8 @@ void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter
                         verdict(time <= kLinearTarget * size && single <= kLinearTarget * size));
         }
     }
+    std::printf("  a page of 6000 characters converted to traditional: %.2f ms\n",
+                reporter.milliseconds("convert a page of 6000 characters, s2t"));
     for (const Novel &novel : novels) {
         const double turn = ms(novel, "last page");
         std::printf(
@@ -362,7 +381,9 @@ int main(int argc, char *argv[])
         QList<Novel> novels = {preparedNovel(directory, NovelEncoding::Gbk, 50),
                                preparedNovel(directory, NovelEncoding::Gbk, 300),
                                preparedNovel(gigabyte.path(), NovelEncoding::Gbk, 1000),
-                               preparedNovel(directory, NovelEncoding::Utf8, 300)};
+                               preparedNovel(directory, NovelEncoding::Utf8, 300),
+                               preparedNovel(directory, NovelEncoding::Utf16Le, 300),
+                               preparedNovel(directory, NovelEncoding::Big5, 300)};
         // Measured before the timings: the first display also builds the GBK table once.
         const qint64 firstGrowth = peakGrowthKiB([&] { showPage(novels.front(), 1); });
         std::map<std::string, qint64> growth;
@@ -374,6 +395,7 @@ int main(int argc, char *argv[])
         }
         for (const Novel &novel : novels)
             registerBenchmarks(novel);
+        registerConversion(novels.front());
         registerWorstCaseSearch(directory);
         CollectingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);

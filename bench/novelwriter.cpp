@@ -1,5 +1,7 @@
 #include "novelwriter.h"
 
+#include "pages/scriptconversion.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringEncoder>
@@ -36,31 +38,49 @@ QString paragraph(QRandomGenerator &random)
 
 } // namespace
 
+const char *codecName(NovelEncoding encoding)
+{
+    switch (encoding) {
+    case NovelEncoding::Gbk:
+        break;
+    case NovelEncoding::Utf8:
+        return "UTF-8";
+    case NovelEncoding::Utf16Le:
+        return "UTF-16LE";
+    case NovelEncoding::Big5:
+        return "BIG5";
+    }
+    return "GBK";
+}
+
 void writeNovel(const QString &path, NovelEncoding encoding, qint64 bytes, quint32 seed)
 {
     QRandomGenerator random(seed);
-    QStringEncoder encoder(encoding == NovelEncoding::Gbk ? "GBK" : "UTF-8");
+    QStringEncoder encoder(codecName(encoding));
+    const auto encoded = [&](const QString &text) {
+        return QByteArray(encoder.encode(encoding == NovelEncoding::Big5
+                                             ? convertScript(text, ScriptConversion::ToTraditional)
+                                             : text));
+    };
     // A few thousand distinct paragraphs, drawn again and again, keep writing fast.
     QList<QByteArray> paragraphs;
     for (int index = 0; index < 4000; ++index) {
-        paragraphs.append(QByteArray(encoder.encode(paragraph(random))) +
-                          kLineEnds[random.bounded(6)]);
+        const QString text = paragraph(random);
+        paragraphs.append(encoded(text + QLatin1String(kLineEnds[random.bounded(6)])));
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(qPrintable(file.errorString()));
-    QByteArray block;
+    QByteArray block = encoding == NovelEncoding::Utf16Le ? QByteArray("\xFF\xFE") : QByteArray();
     int drawn = 0;
     int chapter = 0;
     for (qint64 written = 0; written < bytes;) {
-        block.clear();
         while (block.size() < 1 << 20) {
             // A heading line every few dozen paragraphs, as in a web novel's chapters.
             if (drawn++ % kParagraphsPerChapter == 0) {
-                block += encoder.encode(QStringLiteral("第%1章 %2")
-                                            .arg(++chapter)
-                                            .arg(paragraph(random).mid(2, 8))) +
-                         "\r\n";
+                block += encoded(QStringLiteral("第%1章 %2\r\n")
+                                     .arg(++chapter)
+                                     .arg(paragraph(random).mid(2, 8)));
             }
             block += paragraphs[random.bounded(int(paragraphs.size()))];
         }
@@ -68,12 +88,13 @@ void writeNovel(const QString &path, NovelEncoding encoding, qint64 bytes, quint
         if (file.write(block) != block.size())
             throw std::runtime_error(qPrintable(file.errorString()));
         written += block.size();
+        block.clear();
     }
 }
 
 QString novelFileName(NovelEncoding encoding, qint64 megabytes)
 {
     return QStringLiteral("novel-%1-%2MB-chapters.txt")
-        .arg(encoding == NovelEncoding::Gbk ? QStringLiteral("gbk") : QStringLiteral("utf8"))
+        .arg(QString::fromLatin1(codecName(encoding)).toLower().remove(u'-'))
         .arg(megabytes);
 }

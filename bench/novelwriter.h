@@ -5,8 +5,13 @@
 enum class NovelEncoding
 {
     Gbk,
-    Utf8
+    Utf8,
+    Utf16Le, // after its byte-order mark
+    Big5     // the text in traditional characters
 };
+
+// The converter's name of the code page, for Qt and iconv alike.
+const char *codecName(NovelEncoding encoding);
 
 // A synthetic novel of about `bytes` bytes: Chinese paragraphs with some ASCII, their line
 // ends mixed CR LF, LF and lone CR, a chapter heading line before every few dozen of them. The same

@@ -4,6 +4,7 @@
 #include "app/readerstate.h"
 #include "pages/chapterlist.h"
 #include "pages/rendersettings.h"
+#include "pages/scriptconversion.h"
 #include "pages/textsearch.h"
 
 #include <QPalette>
@@ -32,6 +33,7 @@ class QPushButton;
 class QTextToSpeech;
 class QTimer;
 class QToolButton;
+struct BookReading;
 class SearchRunner;
 struct FilterMessage;
 struct RecentBook;
@@ -103,6 +105,10 @@ public:
     void fillRecentMenu();
     void openRecentBook(const RecentBook &book);
 
+    // How the current book is read, as chosen in the context menu; a choice is kept and the
+    // page shown again in that reading.
+    BookReading currentReading() const;
+    void chooseReading(QString BookReading::*field, const QString &name);
     // Reading comfort: the font size a pixel up or down, redrawn at the same line.
     void zoomIn();
     void zoomOut();
@@ -118,6 +124,8 @@ public:
     BrowserView *ad() const { return m_ad; }
     QMenu *popupMenu() const { return m_popupMenu1; }
     QMenu *recentMenu() const { return m_recentMenu; }
+    QMenu *encodingMenu() const { return m_encodingMenu; }
+    QMenu *conversionMenu() const { return m_conversionMenu; }
     QFileDialog *openDialog() const { return m_openDialog1; }
     GotoDialog *gotoDialog() const { return m_gotoDialog; }
     ChapterDialog *chapterDialog() const { return m_chapterDialog; }
@@ -144,6 +152,8 @@ private:
     QWidget *buildBottomBar();
     void buildPopupMenu();
     void buildRecentMenu();
+    void buildReadingMenus();
+    BookReading readingOf(const QString &file) const;
     void connectHandlers();
     void buildFindDialogs();
     void showMatch(const SearchRequest &request, const SearchHit &hit);
@@ -233,6 +243,8 @@ private:
     BrowserView *m_wb = nullptr;
     QMenu *m_popupMenu1 = nullptr;
     QMenu *m_recentMenu = nullptr;
+    QMenu *m_encodingMenu = nullptr;
+    QMenu *m_conversionMenu = nullptr;
     QFileDialog *m_openDialog1 = nullptr;
     QTimer *m_timer1 = nullptr;
     PromoStrip *m_strip = nullptr;
@@ -293,6 +305,8 @@ private:
         QString file;
         qint32 words = 0;
         qint64 length = -1;
+        TextEncoding encoding = TextEncoding::Undecided;
+        ScriptConversion conversion = ScriptConversion::None;
         QList<Chapter> chapters;
     };
     ChapterCache m_chapters;

@@ -1,3 +1,4 @@
+#include "app/bookreading.h"
 #include "app/chapterdialog.h"
 #include "app/finddialog.h"
 #include "app/form1.h"
@@ -5,6 +6,7 @@
 #include "app/searchrunner.h"
 #include "pages/chapterlist.h"
 #include "pages/pageengine.h"
+#include "settings/bookreadings.h"
 #include "widgets/browserview.h"
 #include "widgets/errorbox.h"
 
@@ -127,11 +129,18 @@ void Form1::previousChapter()
 // Listed once a book and page size: the list a chapter command or the page's hint needs.
 const QList<Chapter> &Form1::currentChapters()
 {
+    const BookReading reading = currentReading();
+    const TextEncoding encoding = encodingOf(reading);
+    const ScriptConversion conversion = conversionOf(reading);
     ChapterCache &cache = m_chapters;
     if (cache.file != m_state.CurrentFile || cache.words != m_state.WordsPerPage ||
-        cache.length != m_textLength) {
-        cache = {m_state.CurrentFile, m_state.WordsPerPage, m_textLength,
-                 listChapters(m_state.CurrentFile, m_state.WordsPerPage)};
+        cache.length != m_textLength || cache.encoding != encoding ||
+        cache.conversion != conversion) {
+        QList<Chapter> chapters = listChapters(m_state.CurrentFile, m_state.WordsPerPage, encoding);
+        for (Chapter &chapter : chapters)
+            chapter.title = convertScript(chapter.title, conversion);
+        cache = {m_state.CurrentFile, m_state.WordsPerPage, m_textLength, encoding,
+                 conversion,          std::move(chapters)};
     }
     return cache.chapters;
 }
@@ -153,11 +162,15 @@ void Form1::findPreviousMatch()
 
 void Form1::findMatch(SearchDirection direction)
 {
-    const QString query = m_findDialog->query();
-    if (query.isEmpty() || m_state.CurrentFile.isEmpty()) {
+    const QString typed = m_findDialog->query();
+    if (typed.isEmpty() || m_state.CurrentFile.isEmpty()) {
         openFind();
         return;
     }
+    // The text is searched as the file holds it: the query as the reader sees the page is
+    // converted back.
+    const BookReading reading = currentReading();
+    const QString query = convertScript(typed, inverseOf(conversionOf(reading)));
     // Going on from the last match while its page is still the one shown; otherwise from
     // the top of the current page.
     const LastMatch &last = m_lastMatch;
@@ -169,7 +182,8 @@ void Form1::findMatch(SearchDirection direction)
     // The book is searched beside the window, which goes on answering; showMatch shows what
     // is found.
     m_findDialog->showSearching();
-    m_searchRunner->start({m_state.CurrentFile, query, from, direction, m_state.WordsPerPage});
+    m_searchRunner->start(
+        {m_state.CurrentFile, query, from, direction, m_state.WordsPerPage, encodingOf(reading)});
 }
 
 void Form1::showMatch(const SearchRequest &request, const SearchHit &hit)

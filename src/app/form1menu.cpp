@@ -80,6 +80,7 @@ void Form1::buildPopupMenu()
                     [this, run = command.run] { runLater(run); });
         }
     }
+    buildReadingMenus();
     buildFindDialogs();
     buildRecentMenu();
 }

@@ -1,7 +1,9 @@
+#include "app/bookreading.h"
 #include "app/form1.h"
 #include "base/nativepath.h"
 #include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
+#include "settings/bookreadings.h"
 #include "settings/configfile.h"
 #include "settings/deferredsync.h"
 #include "settings/recentbooks.h"
@@ -24,18 +26,21 @@ void Form1::ShowPage(const QString &file, qint32 page)
     // Tested again after the write, which may have made the very file asked for.
     if (!isExistingFile(file))
         return;
-    const TextPage text = loadPage(file, page, m_state.WordsPerPage);
+    const BookReading reading = readingOf(file);
+    const TextPage text = loadPage(file, page, m_state.WordsPerPage, encodingOf(reading));
     m_state.PageCount = text.pageCount;
     m_state.CurrentFile = file;
     setWindowCaption(this, file);
     setStatusText(statusText(page, m_state.PageCount));
-    m_pageText = text.text;
+    // Converted once cut: the page numbers and counts stay those of the file, and the place
+    // and reading aloud go by what is shown.
+    m_pageText = convertScript(text.text, conversionOf(reading));
     m_textLength = text.length;
     ++m_shownPages;
     if (m_place.file != file)
         m_place = {file, -1, -1};
     m_place.seen = -1;
-    WriteDocument(composeDocument(m_settings, text.text));
+    WriteDocument(composeDocument(m_settings, m_pageText));
 }
 
 // The page becomes the current one only once it could be recorded: a turn that fails leaves

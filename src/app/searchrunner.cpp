@@ -24,7 +24,7 @@ void SearchRunner::start(const SearchRequest &request)
         std::exception_ptr error;
         try {
             hit = findText(request.file, request.query, request.from, request.direction,
-                           request.wordsPerPage, cancel.get());
+                           request.wordsPerPage, request.encoding, cancel.get());
         } catch (...) {
             error = std::current_exception();
         }

@@ -8,7 +8,8 @@
 #include <exception>
 #include <memory>
 
-// What a search looks for, in the book and at the page size the window had when it began.
+// What a search looks for, in the book, at the page size and in the encoding the window had
+// when it began.
 struct SearchRequest
 {
     QString file;
@@ -16,6 +17,7 @@ struct SearchRequest
     qint64 from;
     SearchDirection direction;
     qint32 wordsPerPage;
+    TextEncoding encoding = TextEncoding::Undecided; // as the book is read
 };
 
 // Runs searches on the application's thread pool, so that the window goes on answering while

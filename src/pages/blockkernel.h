@@ -185,6 +185,8 @@ using GbkTrail = Except<Range<0x40, 0xFE>, Is<0x7F>>;
 using GbkDigit = Range<0x30, 0x39>;
 // What the usual block of GBK text holds none of: with them gone, every high byte is a lead.
 using GbkUnusual = Either<Nul, Either<Is<0x80>, Is<0xFF>>>;
+using Big5AsciiTrail = Range<0x40, 0x7E>;
+using Big5Unusual = Either<Nul, Either<Range<0x80, 0xA0>, Is<0xFF>>>;
 using Utf8Continuation = Range<0x80, 0xBF>;
 using Utf8Lead4 = Range<0xF0, 0xFF>;
 // Leads whose sequences the plain structure check does not settle, and those of four bytes.
@@ -283,7 +285,8 @@ private:
 // What a block leaves to the next: a character it began, whose units it has counted already.
 struct Carry
 {
-    quint64 due = 0; // GBK: 1 for a lead waiting; UTF-8: the continuation bytes awaited
+    quint64 due = 0; // GBK: 1 for a lead waiting; UTF-8: the continuation bytes awaited;
+                     // UTF-16: 1 for a high surrogate waiting
     bool cr = false; // the block ended with CR
 };
 
@@ -305,6 +308,8 @@ template <TextEncoding Encoding> inline Pending pendingOf(const Carry &carry, co
             ++bytes;
         return {bytes, 1 + int(Utf8Lead4::byte(end[-bytes]))};
     }
+    if constexpr (isUtf16(Encoding))
+        return {2, 1};
     return {1, 1};
 }
 
@@ -330,18 +335,20 @@ constexpr quint64 kEvenBits = 0x5555555555555555ULL;
 }
 
 // Leads in a run pair off from its start, so they stand at the run's own parity; a lead before
-// a byte that is no lead (or waiting from the last block) takes that byte if it is a trail.
-// A lead before a digit may begin a four-byte sequence: such a block is left to decodeBytes.
-[[gnu::always_inline]] inline bool countGbk(const Block &block, quint64 lead, quint64 waiting,
-                                            BlockCount &count)
+// a byte that is no lead (or waiting from the last block) takes that byte if it is a Trail.
+// In GBK a lead before a digit may begin a four-byte sequence: such a block is left to
+// decodeBytes. Big5 shares the rule where every byte of the lead range is a trail too.
+template <typename Trail, bool FourBytes>
+[[gnu::always_inline]] inline bool countPairs(const Block &block, quint64 lead, quint64 waiting,
+                                              BlockCount &count)
 {
     const quint64 leads = pairedLeads(lead & ~waiting);
     const quint64 afterLeads = (leads << 1) | waiting;
     int trails = __builtin_popcountll(afterLeads & lead);
     if (const quint64 outside = afterLeads & ~lead; outside != 0) {
-        if ((outside & block.mask<GbkDigit>()) != 0)
+        if (FourBytes && (outside & block.mask<GbkDigit>()) != 0)
             return false;
-        trails += __builtin_popcountll(outside & block.mask<GbkTrail>());
+        trails += __builtin_popcountll(outside & block.mask<Trail>());
     }
     count.units -= trails;
     count.carry.due = leads >> 63;
@@ -384,15 +391,40 @@ template <bool Rare>
 }
 
 // A line end counts two units, one of which the block has counted already; CR LF counts two.
+// The masks hold a bit for each unit's first byte, Step bits apart.
+template <int Step>
+[[gnu::always_inline]] inline void countLineEnds(quint64 cr, quint64 lf, bool crBefore,
+                                                 BlockCount &count)
+{
+    const quint64 crlf = ((cr << Step) | quint64(crBefore)) & lf;
+    count.units +=
+        __builtin_popcountll(cr) + __builtin_popcountll(lf) - 2 * __builtin_popcountll(crlf);
+    count.carry.cr = (cr >> (64 - Step)) != 0;
+}
+
 [[gnu::always_inline]] inline void countLineEnds(const Block &block, bool crBefore,
                                                  BlockCount &count)
 {
-    const quint64 cr = block.mask<Cr>();
-    const quint64 lf = block.mask<Lf>();
-    const quint64 crlf = ((cr << 1) | quint64(crBefore)) & lf;
-    count.units +=
-        __builtin_popcountll(cr) + __builtin_popcountll(lf) - 2 * __builtin_popcountll(crlf);
-    count.carry.cr = (cr >> 63) != 0;
+    countLineEnds<1>(block.mask<Cr>(), block.mask<Lf>(), crBefore, count);
+}
+
+// Thirty-two units, each found by its low byte and a zero high byte: a NUL unit is left to
+// decodeBytes, and surrogates, paired or lone, count one unit each either way. A high
+// surrogate in the last unit waits for the next block.
+template <TextEncoding Encoding>
+[[gnu::always_inline]] inline bool countUtf16(const Block &block, const uchar *s, BlockCount &count,
+                                              bool crBefore)
+{
+    constexpr bool bigEndian = Encoding == TextEncoding::Utf16Be;
+    const quint64 zero = block.mask<Nul>();
+    const quint64 highZero = (bigEndian ? zero : zero >> 1) & kEvenBits;
+    const auto units = [&](quint64 low) { return (bigEndian ? low >> 1 : low) & highZero; };
+    if (units(zero) != 0)
+        return false;
+    count.units = int(kBlockBytes / 2);
+    countLineEnds<2>(units(block.mask<Cr>()), units(block.mask<Lf>()), crBefore, count);
+    count.carry.due = (s[kBlockBytes - (bigEndian ? 2 : 1)] & 0xFC) == 0xD8;
+    return true;
 }
 
 // A NUL, line ends and, for UTF-8, rare leads are seldom in a block: one test looks for all.
@@ -403,14 +435,24 @@ template <TextEncoding Encoding>
     const Block block(s);
     count = {int(kBlockBytes), Carry()};
     bool unusual = true;
-    if constexpr (Encoding == TextEncoding::Gbk) {
+    if constexpr (isUtf16(Encoding)) {
+        return countUtf16<Encoding>(block, s, count, before.cr);
+    } else if constexpr (Encoding == TextEncoding::Gbk || Encoding == TextEncoding::Cp936) {
         unusual = block.any<GbkUnusual>();
         if (unusual && block.mask<Nul>() != 0)
             return false;
         const quint64 lead = unusual ? block.mask<GbkLead>() : block.mask<High>();
-        if (!countGbk(block, lead, before.due, count))
+        if (!countPairs<GbkTrail, Encoding == TextEncoding::Gbk>(block, lead, before.due, count))
             return false;
         // Counted in every block: a test for them would guess wrong on text too often.
+        countLineEnds(block, before.cr, count);
+        return true;
+    } else if constexpr (Encoding == TextEncoding::Big5) {
+        // Bytes 80 to A0 begin a pair in no common text and end none: with them gone, every
+        // high byte is a lead and a trail.
+        if (block.any<Big5Unusual>())
+            return false;
+        countPairs<Big5AsciiTrail, false>(block, block.mask<High>(), before.due, count);
         countLineEnds(block, before.cr, count);
         return true;
     } else if constexpr (Encoding == TextEncoding::Utf8) {
@@ -432,11 +474,14 @@ template <TextEncoding Encoding>
     return true;
 }
 
+template <TextEncoding Encoding>
 inline LineTail tailBefore(const uchar *s, qsizetype at, LineTail start)
 {
     if (at == 0)
         return start;
-    return s[at - 1] == '\r' ? LineTail::Cr : s[at - 1] == '\n' ? LineTail::Lf : LineTail::Other;
+    const qsizetype unit = unitBytes(Encoding);
+    const char16_t last = unit == 2 ? unitAt(s + at - 2, Encoding) : s[at - 1];
+    return last == '\r' ? LineTail::Cr : last == '\n' ? LineTail::Lf : LineTail::Other;
 }
 
 // Blocks follow one another at 64-byte steps; the points reported lie before a character
@@ -489,11 +534,12 @@ template <TextEncoding Encoding>
     const Pending atEnd = pendingOf<Encoding>(carry, s + at);
     const qsizetype lastBlock = lastAt - beforeLast.bytes;
     const qsizetype consumed = at - atEnd.bytes;
-    const BlockRun run{consumed,
-                       lastBlock,
-                       {unitsAtLast - beforeLast.units, tailBefore(s, lastBlock, state.tail)},
-                       stop};
-    state = {units - atEnd.units, tailBefore(s, consumed, state.tail)};
+    const BlockRun run{
+        consumed,
+        lastBlock,
+        {unitsAtLast - beforeLast.units, tailBefore<Encoding>(s, lastBlock, state.tail)},
+        stop};
+    state = {units - atEnd.units, tailBefore<Encoding>(s, consumed, state.tail)};
     return run;
 }
 
@@ -507,6 +553,14 @@ template <TextEncoding Encoding>
         return countRun<TextEncoding::Gbk>(s, size, state, threshold);
     case TextEncoding::Utf8:
         return countRun<TextEncoding::Utf8>(s, size, state, threshold);
+    case TextEncoding::Utf16Le:
+        return countRun<TextEncoding::Utf16Le>(s, size, state, threshold);
+    case TextEncoding::Utf16Be:
+        return countRun<TextEncoding::Utf16Be>(s, size, state, threshold);
+    case TextEncoding::Big5:
+        return countRun<TextEncoding::Big5>(s, size, state, threshold);
+    case TextEncoding::Cp936:
+        return countRun<TextEncoding::Cp936>(s, size, state, threshold);
     case TextEncoding::Undecided:
         break;
     }

@@ -22,7 +22,8 @@ class HeadingStarts final
 public:
     explicit HeadingStarts(TextEncoding encoding)
     {
-        m_fullWidthBlank = encodeText(QStringLiteral("\u3000"), encoding);
+        for (const QStringView blank : {u" ", u"\t", u"\u3000"})
+            m_blanks.append(encodeText(blank, encoding));
         for (QChar first : headingFirstCharacters())
             m_starts.append(encodeText(QString(first), encoding));
         for (const QByteArray &start : std::as_const(m_starts)) {
@@ -35,14 +36,14 @@ public:
     bool mayStart(const uchar *s, qsizetype size) const
     {
         qsizetype at = 0;
-        for (;;) {
-            if (at < size && (s[at] == ' ' || s[at] == '\t')) {
-                ++at;
-            } else if (startsWith(s + at, size - at, m_fullWidthBlank)) {
-                at += m_fullWidthBlank.size();
-            } else {
-                break;
-            }
+        for (bool blank = true; blank;) {
+            const auto found =
+                std::find_if(m_blanks.cbegin(), m_blanks.cend(), [&](const QByteArray &bytes) {
+                    return startsWith(s + at, size - at, bytes);
+                });
+            blank = found != m_blanks.cend();
+            if (blank)
+                at += found->size();
         }
         // Most lines begin with no heading's first byte: they are done with one look.
         if (at == size || !m_firstBytes[s[at]])
@@ -65,16 +66,16 @@ private:
         return true;
     }
 
-    QByteArray m_fullWidthBlank;
+    QList<QByteArray> m_blanks;
     QList<QByteArray> m_starts;
     std::array<bool, 256> m_firstBytes{};
 };
 
 } // namespace
 
-QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
+QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage, TextEncoding encoding)
 {
-    TextBytes text(path);
+    TextBytes text(path, encoding);
     const HeadingStarts starts(text.encoding());
     QList<TextPiece> pieces = text.pieces();
     // Each piece on its own, offsets counted from its start, then put end to end. A line
@@ -85,11 +86,12 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
     text.scan(
         pieces, kHeadingBytes, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
             const qsizetype pieceEnd = piece.end;
+            const qsizetype lineEndBytes = unitBytes(view.encoding());
             TextCursor cursor = pieceStart(piece);
             // A piece cut inside a line begins with the rest of a line of the piece before.
-            qsizetype lineStart = piece.begin == 0 || piece.tail != LineTail::Other
+            qsizetype lineStart = index == 0 || piece.tail != LineTail::Other
                                       ? piece.begin
-                                      : findLineEnd(view, piece.begin, pieceEnd) + 1;
+                                      : findLineEnd(view, piece.begin, pieceEnd) + lineEndBytes;
             // Only the lines that may be headings are counted up to one by one.
             while (lineStart < pieceEnd) {
                 const qsizetype lineEnd = findLineEnd(view, lineStart, view.end());
@@ -107,7 +109,7 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
                         found[index].append({title.toString(), offset, 0});
                     }
                 }
-                lineStart = lineEnd + 1;
+                lineStart = lineEnd + lineEndBytes;
             }
             advance(view, cursor, pieceEnd, kNoUnitLimit);
             units[index] = cursor.state.units;

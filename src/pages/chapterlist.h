@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/textdecoder.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,9 +12,10 @@ struct Chapter
     qint32 page;   // the page it starts on
 };
 
-// The headings of the file in text order, in one pass over it. Throws AppError when the file
-// cannot be read.
-QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage);
+// The headings of the file in text order, in one pass over it, in the code page given or the
+// one the engine picks. Throws AppError when the file cannot be read.
+QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage,
+                            TextEncoding encoding = TextEncoding::Undecided);
 
 // The index of the chapter the text at offset belongs to (a page belongs to the chapter it
 // begins in): the last one starting at or before it; 0 when it lies before the first.

@@ -69,13 +69,13 @@ void ChunkReader::fill(qsizetype count)
     m_end -= m_begin;
     m_begin = 0;
     while (m_end < count && !m_atEnd) {
-        const qint64 wanted =
-            qMin<qint64>(qMin(m_chunkBytes, m_buffer.size() - 1 - m_end), m_to - m_offset);
+        const qint64 wanted = qMin<qint64>(
+            qMin(m_chunkBytes, m_buffer.size() - kPartEndBytes - m_end), m_to - m_offset);
         const qint64 read = wanted > 0 ? m_file.read(buffer + m_end, wanted, m_offset) : 0;
         m_atEnd = read == 0;
         m_offset += read;
         m_end += read;
     }
     if (endsPart())
-        buffer[m_end] = ' ';
+        std::memset(buffer + m_end, ' ', kPartEndBytes);
 }

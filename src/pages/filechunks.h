@@ -11,6 +11,8 @@ constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 constexpr qsizetype kUtf8Window = 64 * 1024;
 // A block and the longest character that may start in its last byte.
 constexpr qsizetype kStepBytes = kBlockBytes + 3;
+// The blanks after a part's bytes.
+constexpr qsizetype kPartEndBytes = 2;
 
 // Opened without waiting: a named pipe with no writer then reads as an empty text instead of
 // holding up the reader until some other program opens it. A regular file is read at
@@ -40,16 +42,17 @@ private:
 
 // One reused buffer over the bytes [from, to) of the file: the bytes not yet taken, topped up
 // chunk by chunk. Only the last part's bytes end the text; the others end right before the
-// next part's cut (pages/filecuts.h), for which a blank stands after them: neither continues
-// a character. In C4 E3 D6 | 0A a part ending in the lead D6 reads D6 20, so D6 stands alone
-// (U+FFFD) as it does before the LF; without the blank it would wait for a trail.
+// next part's cut (pages/filecuts.h), for which two blanks stand after them (kPartEndBytes):
+// neither continues a character. In C4 E3 D6 | 0A a part ending in the lead D6 reads D6 20,
+// so D6 stands alone (U+FFFD) as it does before the LF; without the blank it would wait for a
+// trail. In UTF-16 the two make one unit, U+2020, which no high surrogate pairs with.
 class ChunkReader final
 {
 public:
     ChunkReader(const OpenFile &file, qint64 from, qint64 to, qsizetype chunkBytes)
         : m_file(file), m_offset(from), m_to(to), m_endsText(file.stream() || to == kNever),
           m_chunkBytes(qMax<qsizetype>(chunkBytes, 1)),
-          m_buffer(m_chunkBytes + kUtf8Window + 2 * kStepBytes + 1, Qt::Uninitialized)
+          m_buffer(m_chunkBytes + kUtf8Window + 2 * kStepBytes + kPartEndBytes, Qt::Uninitialized)
     {
     }
 

@@ -5,28 +5,35 @@ namespace {
 // Bytes read a step: a cut mostly comes within the first few.
 constexpr qsizetype kCutReadBytes = 4096;
 
-LineTail tailOf(char byte)
+LineTail tailOf(char16_t unit)
 {
-    return byte == '\r' ? LineTail::Cr : byte == '\n' ? LineTail::Lf : LineTail::Other;
+    return unit == '\r' ? LineTail::Cr : unit == '\n' ? LineTail::Lf : LineTail::Other;
 }
 
 } // namespace
 
-std::optional<FileCut> findCut(const OpenFile &file, qint64 edge, qint64 end)
+std::optional<FileCut> findCut(const OpenFile &file, qint64 edge, qint64 end, TextEncoding encoding)
 {
     end = qMin(end, edge + kCutSearchBytes);
+    const qsizetype unit = unitBytes(encoding);
+    edge += edge % unit;
     QByteArray window(kCutReadBytes, Qt::Uninitialized);
-    // Each read starts one byte early, for the byte before the first one looked at.
-    for (qint64 from = edge - 1; from + 1 < end;) {
-        const qint64 got = file.read(window.data(), qMin<qint64>(window.size(), end - from), from);
-        for (qsizetype index = 1; index < got; ++index) {
-            if (uchar(window[index]) < 0x30)
-                return FileCut{from + index, tailOf(window[index - 1]), tailOf(window[index]),
-                               window[index] == '\0'};
+    const uchar *bytes = reinterpret_cast<const uchar *>(window.constData());
+    const auto at = [&](qsizetype index) -> char16_t {
+        return unit == 2 ? unitAt(bytes + index, encoding) : bytes[index];
+    };
+    // Each read starts one unit early, for the unit before the first one looked at.
+    for (qint64 from = edge - unit; from + unit < end;) {
+        const qint64 got =
+            file.read(window.data(), qMin<qint64>(window.size(), end - from), from) / unit * unit;
+        for (qsizetype index = unit; index < got; index += unit) {
+            const char16_t here = at(index);
+            if (unit == 2 ? here < 0xD800 || here > 0xDFFF : here < 0x30)
+                return FileCut{from + index, tailOf(at(index - unit)), tailOf(here), here == 0};
         }
-        if (got < 2)
+        if (got < 2 * unit)
             break;
-        from += got - 1;
+        from += got - unit;
     }
     return std::nullopt;
 }

@@ -90,26 +90,26 @@ char32_t fourByteChar(const uchar *s)
     return index - run->index < run->count ? run->code + (index - run->index) : kNoChar;
 }
 
-bool fourBytesOf(char32_t code, uchar *out)
+QByteArray fourBytesOf(QStringView text)
 {
-    char32_t index = 0;
-    if (code >= 0x10000 && code <= 0x10FFFF) {
+    if (text.isEmpty())
+        return {};
+    const bool pair = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate();
+    const char32_t code = pair ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode();
+    char32_t index = kNoChar;
+    if (code >= 0x10000) {
         index = kFirstPlaneIndex + (code - 0x10000);
     } else {
-        const Run *run = std::find_if(std::begin(kRuns), std::end(kRuns), [code](const Run &at) {
-            return code >= at.code && code - at.code < at.count;
-        });
-        if (run == std::end(kRuns))
-            return false;
-        index = run->index + (code - run->code);
+        for (const Run &run : kRuns) {
+            if (code >= run.code && code - run.code < run.count)
+                index = run.index + (code - run.code);
+        }
     }
-    out[3] = uchar(0x30 + index % 10);
-    index /= 10;
-    out[2] = uchar(0x81 + index % 126);
-    index /= 126;
-    out[1] = uchar(0x30 + index % 10);
-    out[0] = uchar(0x81 + index / 10);
-    return true;
+    if (index == kNoChar || QChar::isSurrogate(code))
+        return {};
+    const char bytes[] = {char(0x81 + index / 12600), char(0x30 + index / 1260 % 10),
+                          char(0x81 + index / 10 % 126), char(0x30 + index % 10)};
+    return QByteArray(bytes, 4);
 }
 
 } // namespace Gbk

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
+#include <QStringView>
 
 // Code page 936 as Qt's ICU-backed "GBK" decoder reads it, taken once at first use, and the
 // four-byte sequences that GB18030 adds.
@@ -30,8 +31,9 @@ constexpr char32_t kNoChar = 0xFFFFFFFF;
 // The character of lead, digit, lead, digit at s; kNoChar where GB18030 has none.
 char32_t fourByteChar(const uchar *s);
 
-// The four bytes of a character that only a four-byte sequence holds; false when none does.
-bool fourBytesOf(char32_t code, uchar *out);
+// The four-byte sequence of the character that text starts with (a surrogate pair for one
+// beyond the BMP); empty where GB18030 has none.
+QByteArray fourBytesOf(QStringView text);
 
 // The single byte 0x80.
 char16_t euroChar();

@@ -19,7 +19,8 @@ struct Counted
     QString text;
 };
 
-QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
+// Where the file is cut into parts of about equal size, unless the options name the places.
+QList<qint64> partEdges(const OpenFile &file, const PassOptions &options)
 {
     QList<qint64> edges = options.partEdges;
     if (edges.isEmpty()) {
@@ -30,14 +31,19 @@ QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
             edges.append(file.size() / parts * part);
     }
     std::sort(edges.begin(), edges.end());
-    QList<Checkpoint> starts = {{0, {}}};
+    return edges;
+}
+
+QList<Checkpoint> partStarts(const OpenFile &file, const QList<qint64> &edges, const FileText &text)
+{
+    QList<Checkpoint> starts = {{text.start, {}}};
     for (const qint64 edge : edges) {
         if (edge <= starts.back().offset)
             continue;
         // A part starts at the cut; an edge with none near it cuts nothing. Some text lies
         // before the part, which matters only for the CR LF that the text's end adds when its
         // last line has none.
-        if (const std::optional<FileCut> cut = findCut(file, edge, kNever))
+        if (const std::optional<FileCut> cut = findCut(file, edge, kNever, text.encoding))
             starts.append({cut->offset, {1, cut->before}});
     }
     return starts;
@@ -47,7 +53,7 @@ QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
 Counted countInOnePass(const OpenFile &file, qint64 start, qint64 end, const PassOptions &options)
 {
     ChunkReader reader(file, 0, file.stream() ? options.streamBytes : kNever, options.chunkBytes);
-    TextPass pass(start, end, options.counter, TextEncoding::Undecided);
+    TextPass pass(start, end, options.counter, options.encoding);
     pass.run(reader);
     return {pass.state().units, pass.takePageText()};
 }
@@ -60,10 +66,9 @@ struct PartCount
 
 // Each part counted on a thread of its own from its start, then joined in order up to the
 // part where the text ends; the page is then read from the last point noted before it.
-Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint64 start,
-                     qint64 end, const PassOptions &options)
+Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, TextEncoding encoding,
+                     qint64 start, qint64 end, const PassOptions &options)
 {
-    const TextEncoding encoding = decideEncoding(file, options.chunkBytes, options.counter);
     const qsizetype parts = starts.size();
     // One slot a thread, each written by its own thread alone.
     std::vector<PartCount> counts(static_cast<size_t>(parts));
@@ -117,9 +122,11 @@ qint32 pageOf(qint64 offset, qint32 wordsPerPage)
         qMin<qint64>(offset / pageUnits(wordsPerPage) + 1, std::numeric_limits<qint32>::max()));
 }
 
-TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage)
+TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, TextEncoding encoding)
 {
-    return loadPage(path, page, wordsPerPage, PassOptions());
+    PassOptions options;
+    options.encoding = encoding;
+    return loadPage(path, page, wordsPerPage, options);
 }
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizetype chunkBytes,
@@ -138,9 +145,15 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const P
     const qint64 start = pageStart(page, wordsPerPage);
     const qint64 end = start + pageUnits(wordsPerPage);
     const OpenFile file(path);
-    const QList<Checkpoint> starts =
-        file.stream() ? QList<Checkpoint>{{0, {}}} : partStarts(file, options);
-    const Counted counted = starts.size() == 1 ? countInOnePass(file, start, end, options)
-                                               : countInParts(file, starts, start, end, options);
+    const QList<qint64> edges = file.stream() ? QList<qint64>() : partEdges(file, options);
+    QList<Checkpoint> starts;
+    FileText text{options.encoding, 0};
+    if (!edges.isEmpty()) {
+        text = decideEncoding(file, options.chunkBytes, options.counter, options.encoding);
+        starts = partStarts(file, edges, text);
+    }
+    const Counted counted = starts.size() > 1
+                                ? countInParts(file, starts, text.encoding, start, end, options)
+                                : countInOnePass(file, start, end, options);
     return {counted.length, pageOf(counted.length, wordsPerPage), counted.text};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/textdecoder.h"
+
 #include <QString>
 
 struct TextPage
@@ -27,6 +29,8 @@ qint64 pageStart(qint32 page, qint32 wordsPerPage);
 qint32 pageOf(qint64 offset, qint32 wordsPerPage);
 
 // Page `page` (0 and below give 1) of wordsPerPage units, read afresh in one pass (its parts
-// counted side by side) that decodes only that page. Throws AppError when the file cannot be
-// read. What is not a regular file is read without waiting, and only so far.
-TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage);
+// counted side by side) that decodes only that page, in the code page given or, Undecided, the
+// one the file's first bytes settle. Throws AppError when the file cannot be read. What is not
+// a regular file is read without waiting, and only so far.
+TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage,
+                  TextEncoding encoding = TextEncoding::Undecided);

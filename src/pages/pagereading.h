@@ -22,6 +22,7 @@ struct PassOptions
     int maxParts = 0;        // 0 for one a processor core
     QList<qint64> partEdges; // byte offsets where parts are cut, in place of equal parts
     qint64 streamBytes = kStreamBytes;
+    TextEncoding encoding = TextEncoding::Undecided; // the code page chosen for the book
 };
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage,

@@ -24,15 +24,21 @@ bool isContinuation(uchar byte)
     return byte >= 0x80 && byte <= 0xBF;
 }
 
-// Whether a character starts at s[0], told by s[-3] ... s[0] alone.
+// Whether a character starts at s[0], told by s[-3] ... s[1] alone; in UTF-16 s is at an even
+// offset from the text's start.
 bool startsCharacter(TextEncoding encoding, const uchar *s)
 {
+    // Only a low surrogate may end a character begun before it.
+    if (isUtf16(encoding)) {
+        const char16_t unit = unitAt(s, encoding);
+        return unit < 0xDC00 || unit > 0xDFFF;
+    }
     // A UTF-8 character goes on with continuation bytes only, for three at most.
     if (encoding == TextEncoding::Utf8) {
         return !isContinuation(s[0]) ||
                (isContinuation(s[-1]) && isContinuation(s[-2]) && isContinuation(s[-3]));
     }
-    // A GBK character ends with these or is one of them: none is a lead or a digit.
+    // A GBK or Big5 character ends with these or is one of them: none is a lead or a digit.
     return (s[-1] >= 0x3A && s[-1] <= 0x80) || s[-1] == 0xFF;
 }
 
@@ -50,10 +56,11 @@ struct PieceEdge
 std::optional<PieceEdge> edgeNear(const OpenFile &file, TextEncoding encoding, qsizetype mark,
                                   qsizetype size)
 {
-    if (const std::optional<FileCut> cut = findCut(file, mark - 1, size)) {
+    const qsizetype unit = unitBytes(encoding);
+    if (const std::optional<FileCut> cut = findCut(file, mark - 1, size, encoding)) {
         if (cut->nul)
             return PieceEdge{qsizetype(cut->offset), LineTail::Other, false, true};
-        return PieceEdge{qsizetype(cut->offset) + 1, cut->after, false, false};
+        return PieceEdge{qsizetype(cut->offset) + unit, cut->after, false, false};
     }
     const qsizetype from = mark - (kLongestCharacter - 1);
     const qsizetype end = qMin(mark + kCutSearchBytes, size);
@@ -62,8 +69,8 @@ std::optional<PieceEdge> edgeNear(const OpenFile &file, TextEncoding encoding, q
     for (qint64 read = 1; got < window.size() && read > 0; got += read)
         read = file.read(window.data() + got, window.size() - got, from + got);
     const uchar *bytes = reinterpret_cast<const uchar *>(window.constData());
-    // No byte below 0x30 is there, so none before a start is a line end.
-    for (qsizetype at = mark; at < from + got; ++at) {
+    // No cut is there, so none before a start is a line end.
+    for (qsizetype at = mark; at + unit <= from + got; at += unit) {
         if (startsCharacter(encoding, bytes + (at - from)))
             return PieceEdge{at, LineTail::Other, false, false};
     }
@@ -99,22 +106,39 @@ private:
     std::atomic<qsizetype> *m_start;
 };
 
+// The first NUL of the text in bytes[0, size), a whole unit of UTF-16 at an even offset.
+qsizetype nulAt(const uchar *bytes, qsizetype size, TextEncoding encoding)
+{
+    if (!isUtf16(encoding)) {
+        const void *nul = size > 0 ? std::memchr(bytes, 0, size_t(size)) : nullptr;
+        return nul ? static_cast<const uchar *>(nul) - bytes : size;
+    }
+    for (qsizetype at = 0; at + 1 < size; at += 2) {
+        if (bytes[at] == 0 && bytes[at + 1] == 0)
+            return at;
+    }
+    return size;
+}
+
 } // namespace
 
-TextBytes::TextBytes(const QString &path)
+TextBytes::TextBytes(const QString &path, TextEncoding encoding)
 {
     if (!isRegularFile(path))
         return;
     m_file.emplace(path);
     m_size = qsizetype(m_file->size());
-    m_encoding = decideEncoding(*m_file, kReadChunkBytes, countBlocks);
+    const FileText text = decideEncoding(*m_file, kReadChunkBytes, countBlocks, encoding);
+    m_encoding = text.encoding;
+    m_start = qMin(qsizetype(text.start), m_size);
 }
 
 QList<TextPiece> TextBytes::pieces() const
 {
     QList<TextPiece> pieces;
-    TextPiece piece{0, m_size, LineTail::Other};
-    for (qsizetype mark = kPieceBytes; mark < piece.end; mark = piece.begin + kPieceBytes) {
+    TextPiece piece{m_start, m_size, LineTail::Other};
+    for (qsizetype mark = piece.begin + kPieceBytes; mark < piece.end;
+         mark = piece.begin + kPieceBytes) {
         const std::optional<PieceEdge> edge = edgeNear(*m_file, m_encoding, mark, m_size);
         if (!edge)
             break;
@@ -205,18 +229,23 @@ std::optional<TextView> TextBytes::readUnless(qsizetype begin, qsizetype end, QB
         buffer.resize(end - begin);
     char *into = buffer.data();
     qsizetype got = 0;
-    const void *nul = nullptr;
+    const uchar *bytes = reinterpret_cast<const uchar *>(into);
+    const qsizetype unit = unitBytes(m_encoding);
+    qsizetype ended = -1; // the first NUL, once read
     // The first NUL ends the reading; a file cut short since it was measured ends where it
     // now ends.
-    for (qint64 read = 1; got < end - begin && read > 0 && nul == nullptr; got += read) {
+    for (qint64 read = 1; got < end - begin && read > 0 && ended < 0; got += read) {
         if (giveUp && giveUp())
             return std::nullopt;
         read =
             m_file->read(into + got, qMin<qint64>(kReadChunkBytes, end - begin - got), begin + got);
-        nul = read > 0 ? std::memchr(into + got, 0, size_t(read)) : nullptr;
+        // From the unit the bytes read before may have left half read.
+        const qsizetype checked = got / unit * unit;
+        const qsizetype size = got + qMax<qint64>(read, 0) - checked;
+        if (const qsizetype nul = nulAt(bytes + checked, size, m_encoding); nul < size)
+            ended = checked + nul;
     }
-    const uchar *bytes = reinterpret_cast<const uchar *>(buffer.constData());
-    const qsizetype length = nul ? static_cast<const char *>(nul) - into : got;
+    const qsizetype length = ended >= 0 ? ended : got;
     return TextView(bytes, begin, begin + length, m_encoding,
-                    nul != nullptr || begin + got == m_size || got < end - begin);
+                    length < got || begin + got == m_size || got < end - begin);
 }

@@ -52,13 +52,14 @@ private:
     bool m_endsText;
 };
 
-// A text file as the page engine reads it: up to the first NUL, in the code page the engine
-// picks for it. Its pieces are read side by side into small buffers, never the whole file.
+// A text file as the page engine reads it: after its byte-order mark, up to the first NUL, in
+// the code page chosen or the one the engine picks for it. Its pieces are read side by side
+// into small buffers, never the whole file.
 class TextBytes final
 {
 public:
     // Anything but a regular file reads as an empty text. Throws AppError when it cannot be read.
-    explicit TextBytes(const QString &path);
+    explicit TextBytes(const QString &path, TextEncoding encoding = TextEncoding::Undecided);
 
     // The bytes of the file until scan has found the first NUL, then those before it.
     qsizetype size() const { return m_size; }
@@ -90,5 +91,6 @@ private:
 
     std::optional<OpenFile> m_file;
     qsizetype m_size = 0;
+    qsizetype m_start = 0; // after the byte-order mark
     TextEncoding m_encoding = TextEncoding::Gbk;
 };

@@ -77,7 +77,11 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
     const qsizetype base = text.begin();
     const uchar *s = text.at(base);
     const qsizetype size = text.end() - base;
-    const bool gbk = text.encoding() != TextEncoding::Utf8;
+    // The inline readings are those of ASCII, GBK pairs and UTF-8; UTF-16 takes the engine's
+    // throughout.
+    const bool gbk = text.encoding() == TextEncoding::Gbk || text.encoding() == TextEncoding::Cp936;
+    const bool utf8 = text.encoding() == TextEncoding::Utf8;
+    const bool bytewise = !isUtf16(text.encoding());
     byteLimit = qMin(byteLimit - base, size);
     qsizetype pos = cursor.pos - base;
     ScanState &state = cursor.state;
@@ -90,14 +94,14 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
     };
     while (pos < byteLimit && state.units < unitLimit) {
 #if defined(__SSE2__)
-        if (pos + 16 <= byteLimit && state.units + 8 <= unitLimit) {
+        if ((gbk || utf8) && pos + 16 <= byteLimit && state.units + 8 <= unitLimit) {
             if (gbk ? isEightGbkPairs(s + pos) : isFiveUtf8Triples(s + pos)) {
                 gbk ? take(16, 8) : take(15, 5);
                 continue;
             }
         }
 #endif
-        if (pos + 8 <= byteLimit && state.units + 8 <= unitLimit) {
+        if (bytewise && pos + 8 <= byteLimit && state.units + 8 <= unitLimit) {
             const quint64 word = load8(s + pos);
             if (isPlainAscii(word)) {
                 take(8, 8);
@@ -109,12 +113,12 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
             }
         }
         const uchar lead = s[pos];
-        if (lead >= 0x20 && lead < 0x80) {
+        if (bytewise && lead >= 0x20 && lead < 0x80) {
             take(1, 1);
         } else if (gbk && Gbk::isLead(lead) && pos + 1 < size && s[pos + 1] >= 0x80 &&
                    Gbk::isTrail(s[pos + 1])) {
             take(2, 1);
-        } else if (!gbk && lead >= 0xE1 && lead <= 0xEF && lead != 0xED && pos + 2 < size &&
+        } else if (utf8 && lead >= 0xE1 && lead <= 0xEF && lead != 0xED && pos + 2 < size &&
                    (s[pos + 1] & 0xC0) == 0x80 && (s[pos + 2] & 0xC0) == 0x80) {
             take(3, 1);
         } else {
@@ -128,6 +132,36 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
         }
     }
     cursor.pos = base + pos;
+}
+
+// The first CR or LF unit of UTF-16 in [from, end), from a unit's start; an odd last byte is
+// none.
+qsizetype findUnitLineEnd(const TextView &text, qsizetype from, qsizetype end)
+{
+    const TextEncoding encoding = text.encoding();
+    const uchar *s = text.at(from);
+    const qsizetype size = (end - from) & ~qsizetype(1);
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    // A line end's low byte at one place of a unit and a zero at the other.
+    const int lowPlaces = encoding == TextEncoding::Utf16Le ? 0x5555 : 0xAAAA;
+    for (; size - at >= 16; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+        const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        const int units =
+            ends & lowPlaces & (encoding == TextEncoding::Utf16Le ? zeros >> 1 : zeros << 1);
+        if (units != 0)
+            return from + at + (std::countr_zero(unsigned(units)) & ~1);
+    }
+#endif
+    for (; at < size; at += 2) {
+        const char16_t unit = unitAt(s + at, encoding);
+        if (unit == '\r' || unit == '\n')
+            return from + at;
+    }
+    return end;
 }
 
 } // namespace
@@ -156,6 +190,8 @@ void advance(const TextView &text, TextCursor &cursor, qsizetype byteLimit, qint
 
 qsizetype findLineEnd(const TextView &text, qsizetype from, qsizetype end)
 {
+    if (isUtf16(text.encoding()))
+        return findUnitLineEnd(text, from, end);
     const qsizetype base = from;
     const uchar *s = text.at(base);
     qsizetype at = 0;

@@ -1,11 +1,22 @@
 #include "pages/textpass.h"
 
+#include "pages/big5detector.h"
+
 namespace {
 
-// Until the first byte of 0x80 or above, both code pages read alike; there the window of
-// bytes from it settles which one the text is in. Looks from reader.data() on.
+// Until the first byte of 0x80 or above, the code pages read alike; there the window of
+// bytes from it settles which one the text is in: UTF-8 when it is valid UTF-8, else GBK
+// unless the detector is sure of Big5. Looks from reader.data() on; at the file's
+// start a byte-order mark settles it first, and is taken.
 TextEncoding decideAt(ChunkReader &reader)
 {
+    if (reader.position() == 0) {
+        const TextEncoding marked = markedEncoding(reader.data(), reader.size());
+        if (marked != TextEncoding::Undecided) {
+            reader.take(markLength(marked, reader.data(), reader.size()));
+            return marked;
+        }
+    }
     const uchar *s = reader.data();
     qsizetype first = 0;
     while (first < reader.size() && s[first] != 0 && s[first] < 0x80)
@@ -14,14 +25,22 @@ TextEncoding decideAt(ChunkReader &reader)
         return TextEncoding::Gbk;
     reader.fill(first + kUtf8Window);
     const qsizetype window = qMin(kUtf8Window, reader.size() - first);
-    return isUtf8Window(reader.data() + first, window, window == kUtf8Window) ? TextEncoding::Utf8
-                                                                              : TextEncoding::Gbk;
+    if (isUtf8Window(reader.data() + first, window, window == kUtf8Window))
+        return TextEncoding::Utf8;
+    return detectsBig5(reader.data() + first, window) ? TextEncoding::Big5 : TextEncoding::Gbk;
 }
 
 } // namespace
 
-TextEncoding decideEncoding(const OpenFile &file, qsizetype chunkBytes, BlockCounter counter)
+FileText decideEncoding(const OpenFile &file, qsizetype chunkBytes, BlockCounter counter,
+                        TextEncoding chosen)
 {
+    uchar head[kLongestMark];
+    const qsizetype got = qsizetype(file.read(reinterpret_cast<char *>(head), kLongestMark, 0));
+    if (chosen == TextEncoding::Undecided)
+        chosen = markedEncoding(head, got);
+    if (chosen != TextEncoding::Undecided)
+        return {chosen, markLength(chosen, head, got)};
     ChunkReader reader(file, 0, kNever, chunkBytes);
     ScanState state;
     for (;;) {
@@ -30,12 +49,16 @@ TextEncoding decideEncoding(const OpenFile &file, qsizetype chunkBytes, BlockCou
             counter(TextEncoding::Undecided, reader.data(), reader.size(), state, kNever);
         reader.take(run.consumed);
         if (run.stop != BlockRun::Stop::Short || reader.atEnd())
-            return decideAt(reader);
+            return {decideAt(reader), 0};
     }
 }
 
 void TextPass::run(ChunkReader &reader)
 {
+    if (reader.position() == 0 && m_encoding != TextEncoding::Undecided) {
+        reader.fill(kStepBytes);
+        reader.take(markLength(m_encoding, reader.data(), reader.size()));
+    }
     for (;;) {
         if ((m_stopAtPageEnd && m_phase == Phase::Done) || (m_abandoned && m_abandoned()))
             return;
@@ -55,9 +78,10 @@ void TextPass::run(ChunkReader &reader)
         reader.fill(kStepBytes);
         const ScanState before = m_state;
         const bool partEnd = reader.endsPart();
-        const DecodeStop stop = decodeBytes(
-            m_encoding, reader.data(), reader.size() + (partEnd ? 1 : 0), reader.endsText(),
-            m_state, partEnd ? reader.size() : kBlockBytes, kNever, [](qint64, char16_t) {});
+        const DecodeStop stop =
+            decodeBytes(m_encoding, reader.data(), reader.size() + (partEnd ? kPartEndBytes : 0),
+                        reader.endsText(), m_state, partEnd ? reader.size() : kBlockBytes, kNever,
+                        [](qint64, char16_t) {});
         const bool captured = keepPageBytes(reader.data(), 0, stop.consumed, before);
         reader.take(stop.consumed);
         if (stop.ended) {
@@ -83,7 +107,7 @@ QString TextPass::takePageText()
     ScanState state = m_pageState;
     const qsizetype size = m_pageBytes.size();
     if (!m_pageReachesEnd)
-        m_pageBytes.append(' ');
+        m_pageBytes.append(kPartEndBytes, ' ');
     decodeBytes(m_encoding, reinterpret_cast<const uchar *>(m_pageBytes.constData()),
                 m_pageBytes.size(), m_pageReachesEnd, state, size, end,
                 [&](qint64 at, char16_t unit) {

@@ -9,9 +9,17 @@
 // A part notes a point this often, so that the page is found again without a second pass.
 constexpr qint64 kCheckpointBytes = 1024 * 1024;
 
-// The code page of the file, chosen on its first bytes alone, the ASCII before them passed over
-// by whole blocks.
-TextEncoding decideEncoding(const OpenFile &file, qsizetype chunkBytes, BlockCounter counter);
+// How a file's text is read: its code page and the offset it starts at, after a byte-order mark.
+struct FileText
+{
+    TextEncoding encoding;
+    qint64 start;
+};
+
+// The code page of the file: the one chosen, else the one of its byte-order mark, else the one
+// its first bytes alone settle, the ASCII before them passed over by whole blocks.
+FileText decideEncoding(const OpenFile &file, qsizetype chunkBytes, BlockCounter counter,
+                        TextEncoding chosen);
 
 // A point of the file between two characters, and what the text before it counts.
 struct Checkpoint
@@ -38,6 +46,7 @@ public:
     // Gives up as soon as `abandoned` says the text ended before these bytes.
     void giveUpWhen(std::function<bool()> abandoned) { m_abandoned = std::move(abandoned); }
 
+    // A pass from the file's start in a known code page begins after its byte-order mark.
     void run(ChunkReader &reader);
 
     const ScanState &state() const { return m_state; }
@@ -45,7 +54,7 @@ public:
     bool ended() const { return m_ended; }
 
     // The kept bytes end between two characters; where the text goes on, the last of them may
-    // be a byte that stood alone only for what followed it, which a blank after it keeps so:
+    // be a byte that stood alone only for what followed it, which blanks after it keep so:
     // kept 41 D6 of 41 D6 0A read as 41 D6 20 give A and U+FFFD, as in the whole text, where
     // 41 D6 alone would leave D6 waiting for a trail.
     QString takePageText();

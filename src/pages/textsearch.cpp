@@ -65,22 +65,40 @@ private:
 // A trail byte that is an ASCII letter, kept apart from the letter of the same byte.
 constexpr quint16 kTrailLetter = 0x100;
 
-// A byte as the search compares it: an ASCII letter folded where it is a character of its
-// own, but never where it is the trail of a GBK pair, so that text and query fold alike.
-quint16 symbolAt(Boundaries &boundaries, qsizetype pos)
+// Whether the ASCII letter at pos is a character of its own: in UTF-16 the low byte of a unit
+// whose high byte is 0, the units lying at even offsets from the origin; in a double-byte code
+// page a byte that is no pair's trail.
+bool standsAlone(Boundaries &boundaries, qsizetype pos)
 {
     const TextView &text = boundaries.text();
-    const uchar byte = *text.at(pos);
+    const TextEncoding encoding = text.encoding();
+    if (encoding == TextEncoding::Utf8)
+        return true;
+    if (isUtf16(encoding)) {
+        const qsizetype unitStart = pos - (pos - boundaries.origin()) % 2;
+        return unitStart + 1 < text.end() && unitAt(text.at(unitStart), encoding) < 0x100;
+    }
+    // Only a byte after a lead may be a trail; whether that byte is a lead, its start tells.
+    if (pos == boundaries.origin())
+        return true;
+    const uchar before = *text.at(pos - 1);
+    const bool lead = encoding == TextEncoding::Big5 ? Big5::isLead(before) : Gbk::isLead(before);
+    return !lead || boundaries.startsAt(pos);
+}
+
+// A byte as the search compares it: an ASCII letter folded where it is a character of its
+// own, but never where it is part of another, so that text and query fold alike.
+quint16 symbolAt(Boundaries &boundaries, qsizetype pos)
+{
+    const uchar byte = *boundaries.text().at(pos);
     if (!isAsciiLetter(byte))
         return byte;
-    // Only a byte after a lead may be a trail; whether that byte is a lead, its start tells.
-    const bool own = text.encoding() == TextEncoding::Utf8 || pos == boundaries.origin() ||
-                     !Gbk::isLead(*text.at(pos - 1)) || boundaries.startsAt(pos);
-    return own ? folded(byte) : byte | kTrailLetter;
+    return standsAlone(boundaries, pos) ? folded(byte) : byte | kTrailLetter;
 }
 
 // Finds the query in time linear in the text: Knuth, Morris and Pratt over the bytes as
-// compared, a match kept where a character starts. A vector test of the first and last byte
+// compared, a match kept where a character starts (in UTF-16 at an even offset, never inside
+// a surrogate pair). A vector test of the first and last byte
 // passes over the places where no match is under way.
 class Matcher final
 {
@@ -188,9 +206,10 @@ private:
 } // namespace
 
 SearchHit findText(const QString &path, const QString &query, qint64 from,
-                   SearchDirection direction, qint32 wordsPerPage, const std::atomic<bool> *cancel)
+                   SearchDirection direction, qint32 wordsPerPage, TextEncoding encoding,
+                   const std::atomic<bool> *cancel)
 {
-    TextBytes text(path);
+    TextBytes text(path, encoding);
     const Matcher matcher(text.encoding(), query);
     if (matcher.isEmpty())
         return {};

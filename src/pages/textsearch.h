@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/textdecoder.h"
+
 #include <QString>
 #include <atomic>
 
@@ -21,11 +23,12 @@ struct SearchHit
 };
 
 // Searches the decoded text of the file for query, ASCII letters matching in either case,
-// wrapping at the end, in time linear in the text and the query. Setting `cancel` from another
-// thread stops it within a block: it then returns no hit, cancelled. Throws AppError when the
-// file cannot be read.
+// wrapping at the end, in the code page given or the one the engine picks, in time linear in
+// the text and the query. Setting `cancel` from another thread stops it within a block: it then
+// returns no hit, cancelled. Throws AppError when the file cannot be read.
 SearchHit findText(const QString &path, const QString &query, qint64 from,
                    SearchDirection direction, qint32 wordsPerPage,
+                   TextEncoding encoding = TextEncoding::Undecided,
                    const std::atomic<bool> *cancel = nullptr);
 
 // The length of the text a pre block shows for the start of a page: the HTML parser reads

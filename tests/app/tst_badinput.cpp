@@ -234,7 +234,7 @@ private Q_SLOTS:
                           "a\xFF\xFE\x7F\x80\xA1\x0A\xFE");
         QTest::newRow("a lone lead byte at the end becomes U+FFFD") << QByteArray("end\xC4");
         QTest::newRow("NUL bytes end the text") << QByteArray("before\0after\0\0", 14);
-        QTest::newRow("UTF-16 with a byte-order mark stops at its first NUL")
+        QTest::newRow("UTF-16 with a byte-order mark reads as UTF-16")
             << QByteArray("\xFF\xFE"
                           "a\0b\0",
                           6);

@@ -70,7 +70,8 @@ private Q_SLOTS:
                                         u"上一章(&U)\tCtrl+PgUp"_s,
                                         u"回到上次读到的位置(&B)\tCtrl+Z"_s, u"放大字体(&I)\tCtrl+="_s,
                                         u"缩小字体(&R)\tCtrl+-"_s, u"夜间模式(&M)\tF9"_s,
-                                        u"朗读(&Y)\tF8"_s, u"-"_s, u"最近阅读"_s}));
+                                        u"朗读(&Y)\tF8"_s, u"编码"_s, u"简繁转换"_s, u"-"_s,
+                                        u"最近阅读"_s}));
         for (const QAction *action : window().popupMenu()->actions())
             QVERIFY(action->shortcut().isEmpty());
     }

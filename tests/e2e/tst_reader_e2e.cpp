@@ -4,6 +4,7 @@
 #include "e2e/settingslayout.h"
 #include "e2e/virtualdisplay.h"
 
+#include <QStringEncoder>
 #include <QTest>
 #include <algorithm>
 
@@ -120,6 +121,44 @@ QStringList firstRunPairs(const QString &file, const QString &page)
             QStringLiteral("Page=") + page};
 }
 
+// Lines of a poem, numbered so that no two pages look alike.
+QString numberedPoem(const QString &poem)
+{
+    QString text;
+    for (int line = 1; line <= 40; ++line)
+        text += QStringLiteral("%1 ").arg(line) + poem + QStringLiteral("\r\n");
+    return text;
+}
+
+// The first two pages of a book as the screen shows them, and the status of the second.
+struct ShownPages
+{
+    QImage first;
+    QImage second;
+    QImage status;
+};
+
+ShownPages firstTwoPages(Stage &stage, const QString &book)
+{
+    ReaderProcess reader(stage.display);
+    QString error;
+    if (!reader.start(stage.app, ReaderProcess::Network::Host, &error, {book}))
+        qWarning("%s", qPrintable(error));
+    if (!QTest::qWaitFor([&] { return title(reader) == book; }, StartTimeout))
+        return {};
+    ShownPages shown;
+    shown.first = settledPage(reader);
+    stage.display.keys(reader.window(), {QStringLiteral("Right")});
+    if (!QTest::qWaitFor([&] { return config(stage.app, QStringLiteral("Page")) == u"2"; },
+                         ScreenTimeout))
+        return {};
+    shown.second = settledPage(reader, shown.first);
+    shown.status = reader.screenshot().copy(Layout::StatusLabel);
+    stage.display.click(reader.window(), Layout::toolButton(Layout::ExitButton));
+    reader.waitForExit(ScreenTimeout);
+    return shown;
+}
+
 } // namespace
 
 class TestReaderE2E final : public QObject
@@ -133,6 +172,8 @@ private Q_SLOTS:
     void settingsDialogStoresTypedStyle();
     void offlineStartRaisesNoErrorBox();
     void rightClickInViewShowsProgramMenu();
+    void everyEncodingShowsAsUtf8Does_data();
+    void everyEncodingShowsAsUtf8Does();
 };
 
 void TestReaderE2E::typicalEvent()
@@ -338,4 +379,52 @@ void TestReaderE2E::rightClickInViewShowsProgramMenu()
 }
 
 QTEST_GUILESS_MAIN(TestReaderE2E)
+// A book with a byte-order mark, in Big5 or in GBK shows the pages that the same text shows
+// in UTF-8 without one, pixel for pixel.
+void TestReaderE2E::everyEncodingShowsAsUtf8Does_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<QString>("text");
+    const QString simplified =
+        numberedPoem(QStringLiteral("床前明月光，疑是地上霜。举头望明月，低头思故乡。"));
+    // Enough of it that the detector is sure of Big5: one verse over and over it is not.
+    const QString traditional = numberedPoem(
+        QStringLiteral("白日依山盡，黃河入海流。欲窮千里目，更上一層樓。春眠不覺曉，處處聞啼鳥。"
+                       "夜來風雨聲，花落知多少。"));
+    QTest::newRow("UTF-16LE with a BOM")
+        << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE") << simplified;
+    QTest::newRow("UTF-16BE with a BOM")
+        << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF") << simplified;
+    QTest::newRow("UTF-8 with a BOM")
+        << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF") << simplified;
+    QTest::newRow("Big5") << QByteArray("Big5") << QByteArray() << traditional;
+    QTest::newRow("GBK poetry") << QByteArray("GBK") << QByteArray() << simplified;
+}
+
+void TestReaderE2E::everyEncodingShowsAsUtf8Does()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, mark);
+    QFETCH(QString, text);
+    Stage stage;
+    QString error;
+    QVERIFY2(stage.prepare(true, &error), qPrintable(error));
+    // Pages of a few lines each, so that the second page is no part of the first screen.
+    QVERIFY(stage.app.writeConfig({QStringLiteral("Words=300")}));
+    const QString book = stage.app.path(QStringLiteral("book.txt"));
+    const QString plain = stage.app.path(QStringLiteral("utf8.txt"));
+    QStringEncoder encoder(codec.constData());
+    QVERIFY(writeBytes(book, mark + encoder.encode(text)));
+    QVERIFY(writeBytes(plain, text.toUtf8()));
+
+    const ShownPages shown = firstTwoPages(stage, book);
+    QVERIFY2(!shown.first.isNull() && !shown.second.isNull(), "the book's pages never showed");
+    const ShownPages expected = firstTwoPages(stage, plain);
+    QVERIFY2(!expected.first.isNull() && !expected.second.isNull(), "the UTF-8 pages never showed");
+    QCOMPARE(differingPixels(shown.first, expected.first), 0);
+    QCOMPARE(differingPixels(shown.second, expected.second), 0);
+    QCOMPARE(differingPixels(shown.status, expected.status), 0);
+}
+
 #include "tst_reader_e2e.moc"

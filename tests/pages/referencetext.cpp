@@ -1,11 +1,26 @@
 #include "referencetext.h"
 
+#include "pages/big5detector.h"
+
 #include <QHash>
 #include <QStringDecoder>
 #include <iconv.h>
 #include <limits>
 
 namespace {
+
+// What Qt's own decoder for the codec makes of the bytes, each answer kept.
+QString qtDecoded(const char *codec, const QByteArray &bytes)
+{
+    static QHash<QByteArray, QString> known;
+    const QByteArray key = codec + QByteArray(1, '\0') + bytes;
+    auto found = known.constFind(key);
+    if (found == known.constEnd()) {
+        QStringDecoder decoder(codec);
+        found = known.insert(key, decoder.decode(bytes));
+    }
+    return *found;
+}
 
 QByteArray textBeforeNul(const QByteArray &file)
 {
@@ -127,6 +142,45 @@ QString decodedGbk(const QByteArray &bytes)
     return text;
 }
 
+// Units until the first NUL unit, lone surrogates and an odd last byte as U+FFFD, line ends
+// normalised in units.
+QString decodedUtf16(const QByteArray &bytes, bool bigEndian)
+{
+    QString units;
+    bool oddByte = bytes.size() % 2 == 1;
+    for (qsizetype index = 0; index + 1 < bytes.size(); index += 2) {
+        const uchar first = uchar(bytes[index]);
+        const uchar second = uchar(bytes[index + 1]);
+        const char16_t unit =
+            bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+        if (unit == 0) {
+            oddByte = false;
+            break;
+        }
+        units += QChar(unit);
+    }
+    QString text;
+    for (qsizetype index = 0; index < units.size(); ++index) {
+        const QChar unit = units[index];
+        if (unit == u'\r' || unit == u'\n') {
+            text += u"\r\n";
+            if (unit == u'\r' && index + 1 < units.size() && units[index + 1] == u'\n')
+                ++index;
+        } else if (unit.isHighSurrogate() && index + 1 < units.size() &&
+                   units[index + 1].isLowSurrogate()) {
+            text += unit;
+            text += units[++index];
+        } else {
+            text += unit.isSurrogate() ? QChar(0xFFFD) : unit;
+        }
+    }
+    if (oddByte)
+        text += QChar(0xFFFD);
+    if (!text.isEmpty() && !text.endsWith(u"\r\n"))
+        text += u"\r\n";
+    return text;
+}
+
 } // namespace
 
 QString glibcGb18030(const QByteArray &sequence)
@@ -153,25 +207,70 @@ QString glibcGb18030(const QByteArray &sequence)
 
 QString qtGbk(const QByteArray &bytes)
 {
-    static QHash<QByteArray, QString> known;
-    auto found = known.constFind(bytes);
-    if (found == known.constEnd()) {
-        QStringDecoder decoder("GBK");
-        found = known.insert(bytes, decoder.decode(bytes));
-    }
-    return *found;
+    return qtDecoded("GBK", bytes);
 }
 
-bool referenceReadsUtf8(const QByteArray &file)
+namespace {
+
+constexpr qsizetype kWindowSize = 64 * 1024;
+
+// The bytes from the first one of 0x80 or above that settle the code page.
+QByteArray decisionWindow(const QByteArray &file)
 {
     const QByteArray text = textBeforeNul(file);
     qsizetype first = 0;
     while (first < text.size() && uchar(text[first]) < 0x80)
         ++first;
-    if (first == text.size())
+    return text.mid(first, kWindowSize);
+}
+
+bool isBig5Trail(uchar byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xFE);
+}
+
+QString decodedBig5(const QByteArray &bytes)
+{
+    QString text;
+    for (qsizetype index = 0; index < bytes.size();) {
+        const uchar byte = uchar(bytes[index]);
+        if (byte < 0x80) {
+            text += QChar(byte);
+            ++index;
+        } else if (isLead(byte) && index + 1 < bytes.size() &&
+                   isBig5Trail(uchar(bytes[index + 1]))) {
+            const QString pair = qtBig5(bytes.mid(index, 2));
+            text +=
+                pair.size() == 1 && pair.front().unicode() >= 0x80 ? pair : QString(QChar(0xFFFD));
+            index += 2;
+        } else {
+            text += QChar(0xFFFD);
+            ++index;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+QString qtBig5(const QByteArray &bytes)
+{
+    return qtDecoded("Big5", bytes);
+}
+
+bool referenceReadsBig5(const QByteArray &file)
+{
+    const QByteArray window = decisionWindow(file);
+    return !window.isEmpty() && !referenceReadsUtf8(file) &&
+           detectsBig5(reinterpret_cast<const uchar *>(window.constData()), window.size());
+}
+
+bool referenceReadsUtf8(const QByteArray &file)
+{
+    const QByteArray window = decisionWindow(file);
+    if (window.isEmpty())
         return false;
-    const qsizetype windowSize = 64 * 1024;
-    const QByteArray window = text.mid(first, windowSize);
+    const qsizetype windowSize = kWindowSize;
     for (qsizetype index = 0; index < window.size();) {
         const uchar byte = uchar(window[index]);
         const int length = utf8Length(byte);
@@ -193,8 +292,14 @@ bool referenceReadsUtf8(const QByteArray &file)
 
 QString referenceText(const QByteArray &file)
 {
+    if (file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF"))
+        return decodedUtf16(file.sliced(2), file.startsWith("\xFE"));
+    if (file.startsWith("\xEF\xBB\xBF"))
+        return decodedUtf8(normalised(textBeforeNul(file.sliced(3))));
     const QByteArray bytes = normalised(textBeforeNul(file));
-    return referenceReadsUtf8(file) ? decodedUtf8(bytes) : decodedGbk(bytes);
+    if (referenceReadsUtf8(file))
+        return decodedUtf8(bytes);
+    return referenceReadsBig5(file) ? decodedBig5(bytes) : decodedGbk(bytes);
 }
 
 ReferencePage referencePage(const QString &text, qint32 page, qint32 wordsPerPage)

@@ -55,7 +55,8 @@ private Q_SLOTS:
         const QString book =
             u"楔子\r\n往事\r\n\u3000\u3000第一章 初见\r\n他第一章也没读\r\n第二章 别离\n尾"_s;
         // Offsets count CR LF for the lone LF as well; the blanks before a heading do not.
-        for (const char *encoding : {"GBK", "UTF-8"}) {
+        // UTF-16 with its byte-order mark, which the offsets do not count.
+        for (const char *encoding : {"GBK", "UTF-8", "UTF-16LE", "UTF-16BE"}) {
             QTest::addRow("%s book, one page", encoding)
                 << QByteArray(encoding) << book << 6000
                 << QStringList{u"楔子"_s, u"第一章 初见"_s, u"第二章 别离"_s}
@@ -91,7 +92,9 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         QFETCH(QList<qint64>, offsets);
         QFETCH(QList<qint32>, pages);
-        QStringEncoder encoder(encoding.constData());
+        QStringEncoder encoder(encoding.constData(), encoding.startsWith("UTF-16")
+                                                         ? QStringConverter::Flag::WriteBom
+                                                         : QStringConverter::Flag::Default);
         const QList<Chapter> chapters = listChapters(fileWith(encoder.encode(text)), words);
         QStringList gotTitles;
         QList<qint64> gotOffsets;
@@ -150,28 +153,37 @@ private Q_SLOTS:
     // offsets are those of the plainly decoded text, whatever piece they fall in.
     void agreesAcrossPiecesOfALargeText_data()
     {
+        QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<bool>("longLine");
-        QTest::newRow("lines of a few characters") << false;
-        // A line far longer than a piece is cut inside; the headings after it keep their
-        // offsets, and the line, though made of headings, is none.
-        QTest::newRow("after a line longer than two pieces") << true;
+        for (const char *encoding : {"GBK", "UTF-16LE", "UTF-16BE"}) {
+            QTest::addRow("%s: lines of a few characters", encoding)
+                << QByteArray(encoding) << false;
+            // A line far longer than a piece is cut inside; the headings after it keep their
+            // offsets, and the line, though made of headings, is none.
+            QTest::addRow("%s: after a line longer than two pieces", encoding)
+                << QByteArray(encoding) << true;
+        }
     }
 
     void agreesAcrossPiecesOfALargeText()
     {
+        QFETCH(QByteArray, encoding);
         QFETCH(bool, longLine);
-        QStringEncoder encoder("GBK");
+        QStringEncoder encoder(encoding.constData());
         QRandomGenerator random(3);
-        const QList<QByteArray> ends = {"\r\n", "\n", "\r"};
-        QByteArray bytes;
+        const QStringList ends = {u"\r\n"_s, u"\n"_s, u"\r"_s};
+        // The byte-order mark makes the UTF-16 texts read as such.
+        QByteArray bytes = encoding == "UTF-16LE"   ? QByteArray("\xFF\xFE")
+                           : encoding == "UTF-16BE" ? QByteArray("\xFE\xFF")
+                                                    : QByteArray();
         int chapter = 0;
         if (longLine)
-            bytes += encoder.encode(u"第一章 "_s.repeated(420000)) + "\n";
+            bytes += encoder.encode(u"第一章 "_s.repeated(420000) + u"\n"_s);
         const qsizetype size = bytes.size() + (3 << 20);
         while (bytes.size() < size) {
             const QString line = random.bounded(50) == 0 ? u"第%1章"_s.arg(++chapter)
                                                          : QString(int(random.bounded(80)), u'字');
-            bytes += encoder.encode(line) + ends[random.bounded(int(ends.size()))];
+            bytes += encoder.encode(line + ends[random.bounded(int(ends.size()))]);
         }
         const QList<qint64> expected = plainHeadingOffsets(referenceText(bytes));
         QList<qint64> got;
@@ -207,6 +219,11 @@ private Q_SLOTS:
             << QByteArray(gbk.encode(longLine)) << false << u"第九章 终"_s;
         QTest::newRow("a heading after a long line of UTF-8 characters")
             << longLine.toUtf8() << false << u"第九章 终"_s;
+        // No unit of the line is a cut: the pieces start where a pair does.
+        QTest::newRow("a heading after a long UTF-16 line beyond the BMP")
+            << "\xFF\xFE" + QStringEncoder("UTF-16LE")
+                                .encode(u"\U00020000"_s.repeated(3 << 18) + u"\r\n第九章 终\r\n"_s)
+            << false << u"第九章 终"_s;
     }
 
     void headingsAroundPieceEdgesInsideLines()

@@ -62,7 +62,7 @@ private Q_SLOTS:
         QFETCH(qint64, end);
         QFETCH(qint64, offset);
         const OpenFile file(m_files.with(bytes));
-        const std::optional<FileCut> cut = findCut(file, edge, end);
+        const std::optional<FileCut> cut = findCut(file, edge, end, TextEncoding::Gbk);
         QCOMPARE(cut.has_value(), offset >= 0);
         if (!cut)
             return;

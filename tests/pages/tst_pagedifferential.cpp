@@ -3,10 +3,13 @@
 #include "testfiles.h"
 
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <numeric>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -57,6 +60,46 @@ public:
                 pick -= weights[kind++];
             bytes += piece(Piece(kind));
         }
+        return bytes;
+    }
+
+    // UTF-16 of about size bytes after its mark: Chinese, ASCII, line ends, pairs, lone
+    // surrogates, units that hold a line end's or a NUL's byte, a NUL unit now and then when
+    // nulWeight is above 0, and sometimes an odd last byte.
+    QByteArray utf16(qsizetype size, bool bigEndian, int nulWeight)
+    {
+        QByteArray bytes(bigEndian ? "\xFE\xFF" : "\xFF\xFE");
+        const auto put = [&](int unit) {
+            const char high = char(unit >> 8);
+            const char low = char(unit & 0xFF);
+            bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+        };
+        static const int lineEnds[][2] = {{'\r', -1}, {'\n', -1}, {'\r', '\n'}, {'\n', '\r'}};
+        static const int lookAlikes[] = {0x4E0A, 0x4E0D, 0x0D4E, 0x0A00, 0x4E00, 0x0030, 0x2020};
+        while (bytes.size() < size) {
+            const int pick = below(100 + nulWeight);
+            if (pick < 40) {
+                put(between(0x4E00, 0x9FFF));
+            } else if (pick < 60) {
+                put(between(0x20, 0x7E));
+            } else if (pick < 72) {
+                for (const int unit : lineEnds[below(4)]) {
+                    if (unit >= 0)
+                        put(unit);
+                }
+            } else if (pick < 82) {
+                put(between(0xD800, 0xDBFF));
+                put(between(0xDC00, 0xDFFF));
+            } else if (pick < 88) {
+                put(between(0xD800, 0xDFFF));
+            } else if (pick < 100) {
+                put(lookAlikes[below(7)]);
+            } else {
+                put(0);
+            }
+        }
+        if (below(4) == 0)
+            bytes += char(between(0, 0xFF));
         return bytes;
     }
 
@@ -229,6 +272,22 @@ private Q_SLOTS:
         QTest::newRow("GB18030 sequences that map to nothing or stop short")
             << QByteArray("\x84\x31\xA5\x30\n\xE3\x32\x9A\x36\x81\x30\x81"
                           "a\x81\x30\x81");
+        QTest::newRow("UTF-8 after its mark")
+            << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0\r\n\xF0\x9F\x98\x80"
+                          "a\n");
+        QTest::newRow("UTF-16LE pairs, lone surrogates and line ends")
+            << QByteArray("\xFF\xFE\x60\x4F\r\0\n\0\x3D\xD8\x00\xDE\r\0\x3D\xD8"
+                          "a\0\x00\xDE\n\0\r\0\x0A\x4E\x3D\xD8",
+                          28);
+        QTest::newRow("UTF-16BE pairs, lone surrogates and line ends")
+            << QByteArray("\xFE\xFF\x4F\x60\0\r\0\n\xD8\x3D\xDE\x00\0\r\xD8\x3D"
+                          "\0a\xDE\x00\0\n\0\r\x4E\x0A\xD8\x3D",
+                          28);
+        QTest::newRow("UTF-16LE ending at a NUL unit") << QByteArray("\xFF\xFE\x00\x4E\r\0"
+                                                                     "a\0\0\0b\0",
+                                                                     12);
+        QTest::newRow("UTF-16BE with an odd last byte")
+            << QByteArray("\xFE\xFF\x4F\x60\0\n\xD8\x3D\xDE\x00\x4F", 11);
     }
 
     void everyCutOfShortTexts()
@@ -252,7 +311,10 @@ private Q_SLOTS:
         const Weights flavours[] = {kGbk, kUtf8, kMixed, kLineEnds, kWithNul};
         for (quint32 seed = 1; seed <= 250; ++seed) {
             TextMaker maker(seed);
-            const QByteArray file = maker.text(maker.between(0, 700), flavours[seed % 5]);
+            // Every seventh text is UTF-16 after its mark.
+            const QByteArray file =
+                seed % 7 == 0 ? maker.utf16(maker.between(2, 700), seed % 2 == 0, seed % 3)
+                              : maker.text(maker.between(0, 700), flavours[seed % 5]);
             const qsizetype chunk =
                 QList<qsizetype>{1, 2, 3, 5, 63, 64, 65, kReadChunkBytes}[seed % 8];
             const QList<qint32> wordCounts = {maker.between(1, 3), maker.between(4, 90),
@@ -399,6 +461,78 @@ private Q_SLOTS:
                              QTest::currentDataTag(), {awkwardEdges(file, 5, 4)});
     }
 
+    // Units that the UTF-16 counter settles across a block's edge, at every even offset from
+    // it; the patterns are little end first and are swapped for the other order.
+    void utf16BlockEdges_data()
+    {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<QByteArray>("pattern");
+        const QByteArray pair("\x3D\xD8\x00\xDE", 4);
+        const QByteArray crlf("\r\0\n\0", 4);
+        const QByteArray loneHigh("\x3D\xD8"
+                                  "a\0",
+                                  4);
+        const QByteArray highPair("\x3D\xD8\x3D\xD8\x00\xDE", 6);
+        const QByteArray nul("\0\0"
+                             "a\0",
+                             4);
+        for (const bool bigEndian : {false, true}) {
+            const char *order = bigEndian ? "BE" : "LE";
+            QTest::addRow("%s: a surrogate pair", order) << bigEndian << pair;
+            QTest::addRow("%s: CR LF", order) << bigEndian << crlf;
+            QTest::addRow("%s: a lone high surrogate", order) << bigEndian << loneHigh;
+            QTest::addRow("%s: a high surrogate before a pair", order) << bigEndian << highPair;
+            QTest::addRow("%s: a NUL unit", order) << bigEndian << nul;
+        }
+    }
+
+    void utf16BlockEdges()
+    {
+        QFETCH(bool, bigEndian);
+        QFETCH(QByteArray, pattern);
+        const auto ordered = [&](QByteArray units) {
+            for (qsizetype index = 0; bigEndian && index + 1 < units.size(); index += 2)
+                std::swap(units[index], units[index + 1]);
+            return units;
+        };
+        const QByteArray character = ordered("\x60\x4F");
+        QByteArray file = ordered("\xFF\xFE") + character.repeated(100);
+        for (qsizetype offset = 0; offset < 2 * kBlockBytes; offset += 2) {
+            file += character.repeated(int(offset % 7 + 1));
+            const qsizetype residue = (kBlockBytes - offset % kBlockBytes) % kBlockBytes;
+            while (file.size() % kBlockBytes != residue)
+                file += character;
+            // A NUL ends the text: only its last round goes in.
+            if (!pattern.startsWith(QByteArray(2, '\0')) || offset + 2 == 2 * kBlockBytes - 2)
+                file += ordered(pattern);
+        }
+        compareWithReference(file, {kReadChunkBytes, 4099, 3}, {4093, 97, 1, 0}, {1, 2, 3, 700},
+                             QTest::currentDataTag(), {awkwardEdges(file, 5, 4)});
+    }
+
+    // Big5 that the detector knows for such, with oddities that stand at every place in a
+    // block: lone leads, bytes that begin no pair, line ends, ASCII trails, leads of 81 to A0.
+    void big5Texts()
+    {
+        QStringEncoder encoder("Big5");
+        const QByteArray poem = encoder.encode(
+            u"床前明月光，疑是地上霜。舉頭望明月，低頭思故鄉。白日依山盡，黃河入海流。"
+            u"欲窮千里目，更上一層樓。春眠不覺曉，處處聞啼鳥。夜來風雨聲，花落知多少。\r\n"_s);
+        const QList<QByteArray> oddities = {"\xA4",     "\x80",     "\xFF",     "\r",
+                                            "\n",       "\xA4\x40", "\xA4\x7E", "\x85\xA4",
+                                            "\xA4\x85", "a",        "\xA4\n",   "\xC6\xA1"};
+        TextMaker maker(17);
+        QByteArray file = poem.repeated(40);
+        while (file.size() < 150000) {
+            file += poem.left(2 * maker.between(0, 70));
+            file += oddities[maker.below(int(oddities.size()))];
+        }
+        QVERIFY(referenceReadsBig5(file));
+        compareWithReference(file, {kReadChunkBytes, 4099, 61}, {4093, 97, 1, 0},
+                             {1, 2, 3, 20, 700}, QTest::currentTestFunction(),
+                             {awkwardEdges(file, 5, 6), awkwardEdges(file, 9, 2)});
+    }
+
     // The first NUL ends the text wherever it stands against a block's edge.
     void nulAtBlockEdges_data()
     {
@@ -448,8 +582,10 @@ private Q_SLOTS:
                 file = maker.text(maker.between(20000, 150000), kGbk);
                 break;
             case 2:
-                file = QByteArray(maker.between(0, 70000), 'a') +
-                       maker.text(maker.between(60000, 140000), kUtf8) + maker.text(500, kMixed);
+                file = seed % 8 == 2 ? maker.utf16(maker.between(20000, 150000), seed % 16 == 2, 0)
+                                     : QByteArray(maker.between(0, 70000), 'a') +
+                                           maker.text(maker.between(60000, 140000), kUtf8) +
+                                           maker.text(500, kMixed);
                 break;
             default:
                 file = maker.text(maker.between(1000, 100000), kMixed);

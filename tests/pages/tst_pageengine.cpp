@@ -190,15 +190,45 @@ private Q_SLOTS:
             << window + "\xF4\x90\x80\x80" << ni + fffd + fffd + fffd + fffd + "\r\n";
         QTest::newRow("UTF-8 lone lead at the end")
             << window + "\xF0\x9F" << ni + fffd + fffd + "\r\n";
+        // The mark is no part of the text; UTF-16 keeps every rule in its own units.
         QTest::newRow("UTF-16 with a BOM, little end first") << QByteArray("\xFF\xFE"
                                                                            "a\0b\0",
                                                                            6)
-                                                             << fffd +
-                                                                    qtGbk("\xFE"
-                                                                          "a") +
-                                                                    "\r\n";
+                                                             << u"ab\r\n"_s;
         QTest::newRow("UTF-16 with a BOM, big end first")
-            << QByteArray("\xFE\xFF\0a\0b", 6) << fffd + fffd + "\r\n";
+            << QByteArray("\xFE\xFF\0a\0b", 6) << u"ab\r\n"_s;
+        QTest::newRow("UTF-8 with a BOM") << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0") << u"你\r\n"_s;
+        QTest::newRow("UTF-8 BOM alone") << QByteArray("\xEF\xBB\xBF") << QString();
+        QTest::newRow("UTF-16 BOM alone") << QByteArray("\xFF\xFE") << QString();
+        QTest::newRow("UTF-16LE Chinese and a pair")
+            << QByteArray("\xFF\xFE\x60\x4F\x3D\xD8\x00\xDE", 8) << u"你\U0001F600\r\n"_s;
+        QTest::newRow("UTF-16BE Chinese and a pair")
+            << QByteArray("\xFE\xFF\x4F\x60\xD8\x3D\xDE\x00", 8) << u"你\U0001F600\r\n"_s;
+        QTest::newRow("UTF-16 line ends in units") << QByteArray("\xFF\xFE"
+                                                                 "a\0\r\0\n\0b\0\n\0\r\0c\0\r\0",
+                                                                 18)
+                                                   << u"a\r\nb\r\n\r\nc\r\n"_s;
+        QTest::newRow("UTF-16 a byte 0A in a unit is no line end")
+            << QByteArray("\xFF\xFE\x0A\x4E\x0D\x4E", 6) << u"上不\r\n"_s;
+        QTest::newRow("UTF-16 ends at a NUL unit, not at a zero byte")
+            << QByteArray("\xFF\xFE\x00\x4E"
+                          "a\0\0\0b\0",
+                          10)
+            << u"一a\r\n"_s;
+        QTest::newRow("UTF-16 lone high surrogate") << QByteArray("\xFF\xFE\x3D\xD8"
+                                                                  "a\0",
+                                                                  6)
+                                                    << fffd + u"a\r\n"_s;
+        QTest::newRow("UTF-16 lone low surrogate")
+            << QByteArray("\xFE\xFF\xDE\x00\0a", 6) << fffd + u"a\r\n"_s;
+        QTest::newRow("UTF-16 high surrogate at the end") << QByteArray("\xFF\xFE"
+                                                                        "a\0\x3D\xD8",
+                                                                        6)
+                                                          << u"a"_s + fffd + "\r\n";
+        QTest::newRow("UTF-16 high surrogate and an odd last byte")
+            << QByteArray("\xFF\xFE\x3D\xD8\x00", 5) << fffd + fffd + "\r\n";
+        QTest::newRow("UTF-16 odd last byte")
+            << QByteArray("\xFE\xFF\0a\0", 5) << u"a"_s + fffd + "\r\n";
     }
 
     void decoding()
@@ -207,6 +237,53 @@ private Q_SLOTS:
         const QString path = fileWith(file);
         for (const qsizetype chunk : {qsizetype(1), kReadChunkBytes})
             QTEST(loadPage(path, 1, kMaxInt, chunk, countBlocks).text, "text");
+    }
+
+    // A code page chosen by hand reads the file whatever the rule would say; only that code
+    // page's own mark is skipped.
+    void chosenEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QString>("text");
+        const QString fffd(QChar(0xFFFD));
+        const QByteArray fourBytes("\x81\x30\x81\x30");
+        QTest::newRow("GBK reads no four-byte sequence")
+            << fourBytes << TextEncoding::Cp936 << fffd + "0" + fffd + "0\r\n";
+        QTest::newRow("GBK keeps 0x80 and pairs")
+            << QByteArray("\x80\xC4\xE3") << TextEncoding::Cp936 << u"€你\r\n"_s;
+        QTest::newRow("GB18030 reads it") << fourBytes << TextEncoding::Gbk << u"\u0080\r\n"_s;
+        // Long enough for the block counter, the sequences at every place in a block.
+        QTest::newRow("GBK reads no four-byte sequence across blocks")
+            << (QByteArray("\xC4\xE3").repeated(37) + fourBytes).repeated(9) << TextEncoding::Cp936
+            << (u"你"_s.repeated(37) + fffd + "0" + fffd + "0").repeated(9) + "\r\n";
+        QTest::newRow("UTF-8 over bytes the rule reads as GBK")
+            << QByteArray("\xC4\xE3\xE4\xBD\xA0") << TextEncoding::Utf8
+            << fffd + fffd + u"你\r\n"_s;
+        QTest::newRow("UTF-16BE without a mark")
+            << QByteArray("\x4F\x60\0a", 4) << TextEncoding::Utf16Be << u"你a\r\n"_s;
+        QTest::newRow("UTF-16LE skips its own mark")
+            << QByteArray("\xFF\xFE\x60\x4F", 4) << TextEncoding::Utf16Le << u"你\r\n"_s;
+        QTest::newRow("UTF-16LE over a big-endian mark reads it as a character")
+            << QByteArray("\xFE\xFF\x60\x4F", 4) << TextEncoding::Utf16Le << u"\uFFFE你\r\n"_s;
+        QTest::newRow("GBK over a UTF-8 mark reads its bytes")
+            << QByteArray("\xEF\xBB\xBF\n") << TextEncoding::Cp936
+            << qtGbk("\xEF\xBB") + fffd + "\r\n";
+    }
+
+    void chosenEncoding()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(TextEncoding, encoding);
+        const QString path = fileWith(file);
+        QTEST(loadPage(path, 1, kMaxInt, encoding).text, "text");
+        // The same in parts, each edge inside the text.
+        for (qint64 edge = 1; edge < file.size(); ++edge) {
+            PassOptions options;
+            options.encoding = encoding;
+            options.partEdges = {edge};
+            QTEST(loadPage(path, 1, kMaxInt, options).text, "text");
+        }
     }
 
     // The code page is chosen on the 64 KiB from the first byte of 0x80 or above.

@@ -116,6 +116,34 @@ private Q_SLOTS:
         QVERIFY(view.endsText());
     }
 
+    // In UTF-16 the text ends at its first NUL unit: two zero bytes across two units, as a
+    // letter and U+4100 give in UTF-16LE, are no NUL.
+    void aUtf16TextEndsAtItsFirstNulUnit()
+    {
+        QByteArray bytes = "\xFF\xFE";
+        while (bytes.size() < (3 << 20))
+            bytes += QStringEncoder("UTF-16LE").encode(QString(48, u'a') + u"\u4100\n"_s);
+        const qsizetype nul = (3 << 19) + 6;
+        bytes[nul] = bytes[nul + 1] = '\0';
+        TextBytes text(m_files.with(bytes));
+        QList<TextPiece> pieces = text.pieces();
+        QVERIFY(pieces.size() >= 2);
+        QList<QString> decoded(pieces.size());
+        text.scan(pieces, 0, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
+            TextCursor cursor = pieceStart(piece);
+            decoded[index] = decodeFrom(view, cursor, piece.end, kNoUnitLimit);
+        });
+        QCOMPARE(text.size(), nul);
+        QCOMPARE(pieces.back().end, nul);
+        // The work on a piece past the NUL, if any began, is void.
+        decoded.resize(pieces.size());
+        QCOMPARE(decoded.join(QString()), referenceText(bytes));
+        QByteArray buffer;
+        const TextView view = text.read(nul - 10, nul + 10, buffer);
+        QCOMPARE(view.end(), nul);
+        QVERIFY(view.endsText());
+    }
+
     // A line with no line end and no byte below 0x30 is still cut into pieces of bounded size,
     // each starting where a character starts: decoded one by one from their starts, the pieces
     // give the text.
@@ -139,6 +167,13 @@ private Q_SLOTS:
         QTest::newRow("GBK pairs only") << line("x", "\xD6\xD0\xCE\xC4") << true;
         QTest::newRow("GBK four-byte sequences")
             << line("x\xD6", "\x81\x30\x81\x30\xD6\xD0") << true;
+        // Every unit but a surrogate is a cut in UTF-16, after its mark; where there is none, a
+        // piece starts at a unit that is no low surrogate.
+        QTest::newRow("UTF-16BE Chinese")
+            << line("\xFE\xFF", QStringEncoder("UTF-16BE").encode(u"中文"_s)) << false;
+        QTest::newRow("UTF-16LE beyond the BMP only")
+            << line("\xFF\xFE", QStringEncoder("UTF-16LE").encode(u"\U00020000\U0001F600"_s))
+            << false;
     }
 
     void aLineWithoutCutsIsCutWhereACharacterStarts()
@@ -168,6 +203,7 @@ private Q_SLOTS:
             QCOMPARE(pieces[index].tail, LineTail::Other);
             if (index > 0)
                 QCOMPARE(pieces[index].begin, pieces[index - 1].end);
+            QCOMPARE(pieces[index].begin % unitBytes(text.encoding()), 0);
         }
     }
 

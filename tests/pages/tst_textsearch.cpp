@@ -180,6 +180,82 @@ private Q_SLOTS:
         QCOMPARE(hit.length, hit.found ? query.size() : 0);
     }
 
+    // Characters of four bytes in GB18030 and beyond the BMP in UTF-8 and UTF-16, and Big5
+    // chosen by hand: the query finds them as the page shows them.
+    void findsInEveryEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<TextEncoding>("chosen");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<qint64>("start");
+        const auto automatic = TextEncoding::Undecided;
+        const QString gb18030 = u"前文®后ßü𠀀尾声"_s;
+        QTest::newRow("GB18030: ®")
+            << QByteArray("GB18030") << QByteArray() << automatic << gb18030 << u"®"_s << qint64(2);
+        QTest::newRow("GB18030: ß") << QByteArray("GB18030") << QByteArray() << automatic << gb18030
+                                    << u"ßü"_s << qint64(4);
+        QTest::newRow("GB18030: beyond the BMP") << QByteArray("GB18030") << QByteArray()
+                                                 << automatic << gb18030 << u"𠀀尾"_s << qint64(6);
+        QTest::newRow("UTF-8: beyond the BMP") << QByteArray("UTF-8") << QByteArray() << automatic
+                                               << u"一😀二𠀀三"_s << u"𠀀三"_s << qint64(4);
+        QTest::newRow("UTF-8 after its mark") << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF")
+                                              << automatic << u"一二三"_s << u"二"_s << qint64(1);
+        QTest::newRow("UTF-16LE: beyond the BMP")
+            << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE") << automatic << u"上一😀二"_s
+            << u"😀二"_s << qint64(2);
+        QTest::newRow("UTF-16BE: ASCII and Chinese")
+            << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF") << automatic
+            << u"Abc上不\n下Needle"_s << u"needle"_s << qint64(8);
+        QTest::newRow("UTF-16LE chosen, no mark")
+            << QByteArray("UTF-16LE") << QByteArray() << TextEncoding::Utf16Le << u"ab中文"_s
+            << u"文"_s << qint64(3);
+        QTest::newRow("Big5 chosen") << QByteArray("Big5") << QByteArray() << TextEncoding::Big5
+                                     << u"繁體中文書"_s << u"中文"_s << qint64(2);
+        // Bytes that would be a letter's are folded only where they are a character of their
+        // own; a match starts where a character does. A start below 0: none is found.
+        QStringDecoder big5("Big5");
+        const QString upperTrail = big5.decode(QByteArray("\xA4\x41"));
+        const QString lowerTrail = big5.decode(QByteArray("\xA4\x61"));
+        QTest::newRow("Big5: a trail that is a letter is no letter")
+            << QByteArray("Big5") << QByteArray() << TextEncoding::Big5 << upperTrail + u"書"_s
+            << lowerTrail << qint64(-1);
+        QTest::newRow("Big5: letters after a pair whose trail is one")
+            << QByteArray("Big5") << QByteArray() << TextEncoding::Big5 << upperTrail + u"Needle"_s
+            << u"nEEDLE"_s << qint64(1);
+        QTest::newRow("UTF-16LE: a unit's low byte is no letter")
+            << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE") << automatic << u"\u4E41书"_s
+            << u"\u4E61"_s << qint64(-1);
+        QTest::newRow("UTF-16BE: a unit's low byte is no letter")
+            << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF") << automatic << u"\u4E41书"_s
+            << u"\u4E61"_s << qint64(-1);
+        QTest::newRow("UTF-16LE: the bytes of two units are no character")
+            << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE") << automatic << u"中文"_s
+            << u"\u874E"_s << qint64(-1);
+        QTest::newRow("UTF-16BE: the bytes of two units are no character")
+            << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF") << automatic << u"中文"_s
+            << u"\u2D65"_s << qint64(-1);
+    }
+
+    void findsInEveryEncoding()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, mark);
+        QFETCH(TextEncoding, chosen);
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QStringEncoder encoder(codec.constData());
+        const QString path = fileWith(mark + encoder.encode(text));
+        QFETCH(qint64, start);
+        const SearchHit hit = findText(path, query, 0, SearchDirection::Forward, 100, chosen);
+        QCOMPARE(hit.found, start >= 0);
+        if (start >= 0) {
+            QCOMPARE(hit.start, start);
+            QCOMPARE(hit.length, query.size());
+        }
+    }
+
     void findsInAGbkNamedBookInAGbkNamedFolder()
     {
         const QString text = u"楔子\r\n他在江湖中初见她。\r\n"_s;
@@ -364,8 +440,10 @@ private Q_SLOTS:
         const QString query = nearMiss(4000, u'a', u'b');
         std::atomic<bool> cancel = false;
         SearchHit hit;
-        std::thread search(
-            [&] { hit = findText(path, query, 0, SearchDirection::Forward, 6000, &cancel); });
+        std::thread search([&] {
+            hit = findText(path, query, 0, SearchDirection::Forward, 6000, TextEncoding::Undecided,
+                           &cancel);
+        });
         cancel = cancelled;
         search.join();
         QCOMPARE(hit.cancelled, cancelled);
@@ -397,17 +475,36 @@ private Q_SLOTS:
         const QString alphabet = u"中文諙字aAbB \u3000"_s;
         const QList<QByteArray> noise = {
             "\r\n", "\n", "\r", "\x81", "\xD6", "\xE4\xB8", "\x81\x30\x81\x30", "\x90\x30\x81\x30"};
+        // UTF-16 after its mark, with lone surrogates and a character beyond the BMP.
+        const QList<QByteArray> utf16Noise = {QByteArray("\r\0", 2),
+                                              QByteArray("\n\0", 2),
+                                              QByteArray("\x3D\xD8", 2),
+                                              QByteArray("\x00\xDE", 2),
+                                              QByteArray("\x3D\xD8\x00\xDE", 4),
+                                              QByteArray("\x0A\x4E", 2)};
         QRandomGenerator random(11);
-        for (int round = 0; round < 400; ++round) {
-            QStringEncoder encoder(round % 2 ? "UTF-8" : "GBK");
-            QByteArray bytes;
+        for (int round = 0; round < 600; ++round) {
+            const bool utf16 = round >= 400;
+            const bool bigEndian = utf16 && round % 2 == 1;
+            QStringEncoder encoder(utf16       ? (bigEndian ? "UTF-16BE" : "UTF-16LE")
+                                   : round % 2 ? "UTF-8"
+                                               : "GBK");
+            QByteArray bytes = utf16 ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
             const int pieces = int(random.bounded(1, 60));
             for (int piece = 0; piece < pieces; ++piece) {
-                if (random.bounded(6) == 0)
-                    bytes += noise[random.bounded(int(noise.size()))];
-                else
+                if (random.bounded(6) == 0) {
+                    if (!utf16) {
+                        bytes += noise[random.bounded(int(noise.size()))];
+                        continue;
+                    }
+                    QByteArray unit = utf16Noise[random.bounded(int(utf16Noise.size()))];
+                    for (qsizetype at = 0; bigEndian && at < unit.size(); at += 2)
+                        std::swap(unit[at], unit[at + 1]);
+                    bytes += unit;
+                } else {
                     bytes +=
                         encoder.encode(QString(alphabet[random.bounded(int(alphabet.size()))]));
+                }
             }
             const QString plain = referenceText(bytes);
             QString query;
@@ -428,21 +525,35 @@ private Q_SLOTS:
     void agreesAcrossPiecesOfALargeText_data()
     {
         QTest::addColumn<QList<QByteArray>>("ends");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        const QList<QByteArray> gbkLines = {"\xD6\xD0\xCE\xC4needle", "\xD0\xCE ab", "x\xD6",
+                                            "Needle\xD6\xD0"};
         QTest::newRow("lines cut at their ends")
-            << QList<QByteArray>{QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")};
+            << QList<QByteArray>{QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}
+            << gbkLines;
         // Pieces are then cut after a blank, inside a line: matches run across the cut.
-        QTest::newRow("lines longer than a piece") << QList<QByteArray>{QByteArray(" ")};
+        QTest::newRow("lines longer than a piece")
+            << QList<QByteArray>{QByteArray(" ")} << gbkLines;
+        // The mark comes first; pieces end after line ends or at a unit that is no surrogate.
+        QStringEncoder utf16("UTF-16LE");
+        const QList<QByteArray> utf16Lines = {
+            "\xFF\xFE" + utf16.encode(u"中文needle"_s), utf16.encode(u"形 ab"_s),
+            utf16.encode(u"x\U00020000"_s) + "\x3D\xD8", utf16.encode(u"Needle中"_s)};
+        QTest::newRow("UTF-16: lines cut at their ends")
+            << QList<QByteArray>{utf16.encode(u"\r\n"_s), utf16.encode(u"\n"_s)} << utf16Lines;
+        QTest::newRow("UTF-16: lines longer than a piece")
+            << QList<QByteArray>{utf16.encode(u"\U00020001"_s)} << utf16Lines;
     }
 
     void agreesAcrossPiecesOfALargeText()
     {
         QFETCH(QList<QByteArray>, ends);
+        QFETCH(QList<QByteArray>, lines);
         QRandomGenerator random(5);
-        const QList<QByteArray> lines = {"\xD6\xD0\xCE\xC4needle", "\xD0\xCE ab", "x\xD6",
-                                         "Needle\xD6\xD0"};
-        QByteArray bytes;
+        // The first line opens the text: a mark in it stands at the start alone.
+        QByteArray bytes = lines.front();
         while (bytes.size() < 3 << 20) {
-            bytes += lines[random.bounded(int(lines.size()))];
+            bytes += lines[random.bounded(1, int(lines.size()))];
             bytes += ends[random.bounded(int(ends.size()))];
         }
         const QString path = fileWith(bytes);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "pages/scriptconversion.h"
+#include "pages/textdecoder.h"
+
+#include <QList>
+#include <QString>
+
+struct BookReading;
+
+// The code pages and conversions the context menu offers, each with its menu caption and the
+// name Config.ini stores; the first of each is the default, stored as no name.
+struct EncodingChoice
+{
+    QString caption;
+    QString name;
+    TextEncoding encoding;
+};
+
+struct ConversionChoice
+{
+    QString caption;
+    QString name;
+    ScriptConversion conversion;
+};
+
+const QList<EncodingChoice> &encodingChoices();
+const QList<ConversionChoice> &conversionChoices();
+
+// What a stored reading stands for; an unknown name is the default.
+TextEncoding encodingOf(const BookReading &reading);
+ScriptConversion conversionOf(const BookReading &reading);
+
+// The conversion that undoes it, for a query typed as the reader sees the text.
+ScriptConversion inverseOf(ScriptConversion conversion);
