@@ -1,6 +1,7 @@
 #include "pages/pageengine.h"
 
 #include "pages/filecuts.h"
+#include "pages/pageindex.h"
 #include "pages/pagereading.h"
 #include "pages/parallel.h"
 #include "pages/textpass.h"
@@ -18,6 +19,7 @@ struct Counted
 {
     qint64 length;
     QString text;
+    PageIndex index;
 };
 
 QList<Checkpoint> partStarts(const OpenFile &file, const PassOptions &options)
@@ -49,8 +51,34 @@ Counted countInOnePass(const OpenFile &file, qint64 start, qint64 end, const Pas
 {
     ChunkReader reader(file, 0, file.stream() ? options.streamBytes : kNever, options.chunkBytes);
     TextPass pass(start, end, options.counter, TextEncoding::Undecided);
+    QList<Checkpoint> checkpoints;
+    pass.keepCheckpoints(&checkpoints);
     pass.run(reader);
-    return {pass.state().units, pass.takePageText()};
+    const qint64 length = pass.state().units;
+    return {length, pass.takePageText(), {pass.encoding(), length, checkpoints}};
+}
+
+// The page [start, end) read from a point before it, in a text that goes on past start.
+QString readPageFrom(const OpenFile &file, TextEncoding encoding, const Checkpoint &from,
+                     qint64 start, qint64 end, const PassOptions &options)
+{
+    ChunkReader reader(file, from.offset, kNever, options.chunkBytes);
+    TextPass pass(start, end, options.counter, encoding, from.state);
+    pass.stopAtPageEnd();
+    pass.run(reader);
+    return pass.takePageText();
+}
+
+// The page read from the last point of the index at or before its start.
+QString readIndexedPage(const OpenFile &file, const PageIndex &index, qint64 start, qint64 end,
+                        const PassOptions &options)
+{
+    if (start >= index.length)
+        return {};
+    const auto after = std::upper_bound(
+        index.checkpoints.cbegin(), index.checkpoints.cend(), start,
+        [](qint64 units, const Checkpoint &point) { return units < point.state.units; });
+    return readPageFrom(file, index.encoding, *std::prev(after), start, end, options);
 }
 
 struct PartCount
@@ -87,25 +115,18 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
     };
     const qsizetype lastPart = qMin(runParts(parts, countPart), parts - 1);
 
-    qint64 length = 0;
-    Checkpoint from = starts.front();
+    PageIndex index{encoding, 0, {}};
     for (qsizetype part = 0; part <= lastPart; ++part) {
         const PartCount &count = counts[size_t(part)];
-        const qint64 shift = length - starts[part].state.units;
+        const qint64 shift = index.length - starts[part].state.units;
         for (Checkpoint point : count.checkpoints) {
             point.state.units += shift;
-            if (point.state.units <= start)
-                from = point;
+            index.checkpoints.append(point);
         }
-        length = count.end.units + shift;
+        index.length = count.end.units + shift;
     }
-    if (start >= length)
-        return {length, {}};
-    ChunkReader reader(file, from.offset, kNever, options.chunkBytes);
-    TextPass pass(start, end, options.counter, encoding, from.state);
-    pass.stopAtPageEnd();
-    pass.run(reader);
-    return {length, pass.takePageText()};
+    QString text = readIndexedPage(file, index, start, end, options);
+    return {index.length, std::move(text), std::move(index)};
 }
 
 } // namespace
@@ -123,7 +144,9 @@ qint32 pageOf(qint64 offset, qint32 wordsPerPage)
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage)
 {
-    return loadPage(path, page, wordsPerPage, PassOptions());
+    PassOptions options;
+    options.index = &BookIndexCache::shared();
+    return loadPage(path, page, wordsPerPage, options);
 }
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, qsizetype chunkBytes,
@@ -142,9 +165,23 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const P
     const qint64 start = pageStart(page, wordsPerPage);
     const qint64 end = start + pageUnits(wordsPerPage);
     const OpenFile file(path);
+    // What is no regular file is read as it comes, every time.
+    BookIndexCache *const cache = file.stream() ? nullptr : options.index;
+    const std::optional<BookIndex> known = cache ? cache->find(path, file) : std::nullopt;
+    if (known && known->pages) {
+        const qint64 length = known->pages->length;
+        return {length, pageOf(length, wordsPerPage),
+                readIndexedPage(file, *known->pages, start, end, options)};
+    }
     const QList<Checkpoint> starts =
         file.stream() ? QList<Checkpoint>{{0, {}}} : partStarts(file, options);
-    const Counted counted = starts.size() == 1 ? countInOnePass(file, start, end, options)
-                                               : countInParts(file, starts, start, end, options);
-    return {counted.length, pageOf(counted.length, wordsPerPage), counted.text};
+    Counted counted = starts.size() == 1 ? countInOnePass(file, start, end, options)
+                                         : countInParts(file, starts, start, end, options);
+    const TextPage shown{counted.length, pageOf(counted.length, wordsPerPage), counted.text};
+    if (cache) {
+        BookIndex book = known.value_or(BookIndex{file.stamp(), {}, {}});
+        book.pages = std::move(counted.index);
+        cache->keep(path, std::move(book));
+    }
+    return shown;
 }

@@ -13,6 +13,8 @@ constexpr qint64 kStreamBytes = 16 * 1024 * 1024;
 // Below this many bytes a part costs more in starting its thread than it saves.
 constexpr qint64 kMinPartBytes = 4 * 1024 * 1024;
 
+class BookIndexCache;
+
 // How a page is read: tests and benchmarks reach every chunk edge, every counter and every
 // way of cutting the file into parts counted side by side.
 struct PassOptions
@@ -22,6 +24,7 @@ struct PassOptions
     int maxParts = 0;        // 0 for one a processor core
     QList<qint64> partEdges; // byte offsets where parts are cut, in place of equal parts
     qint64 streamBytes = kStreamBytes;
+    BookIndexCache *index = nullptr; // where what a full pass learns is kept and looked up
 };
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage,

@@ -6,8 +6,10 @@
 #include <QList>
 #include <functional>
 
-// A part notes a point this often, so that the page is found again without a second pass.
-constexpr qint64 kCheckpointBytes = 1024 * 1024;
+// A pass notes a point this often, so that the page is found again without a second pass and a
+// later turn reads from the point before its page: six KiB of points a gigabyte, a few
+// milliseconds of counting at most from the point to the page.
+constexpr qint64 kCheckpointBytes = 4 * 1024 * 1024;
 
 // The code page of the file, chosen on its first bytes alone, the ASCII before them passed over
 // by whole blocks.
@@ -41,6 +43,8 @@ public:
     void run(ChunkReader &reader);
 
     const ScanState &state() const { return m_state; }
+    // The code page, once the bytes have settled it.
+    TextEncoding encoding() const { return m_encoding; }
     // The text ended in these bytes, at a NUL or at the end of the file.
     bool ended() const { return m_ended; }
 
