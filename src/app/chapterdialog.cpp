@@ -1,18 +1,38 @@
 #include "app/chapterdialog.h"
 
+#include "app/chaptermodel.h"
+
 #include <QHeaderView>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The rows of a long list, freed, go back to the system: glibc would keep them for the
+// process's next allocations.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 ChapterDialog::ChapterDialog(QWidget *parent)
-    : QDialog(parent), m_count(new QLabel(this)), m_list(new QTreeWidget(this))
+    : QDialog(parent), m_count(new QLabel(this)), m_model(new ChapterModel(this)),
+      m_list(new QTreeView(this))
 {
     setObjectName(QStringLiteral("ChapterDialog"));
     setWindowTitle(QStringLiteral("章节目录"));
     resize(420, 520);
     m_list->setObjectName(QStringLiteral("ChapterList"));
-    m_list->setHeaderLabels({QStringLiteral("章节"), QStringLiteral("页码")});
+    m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->header()->setStretchLastSection(false);
@@ -22,31 +42,27 @@ ChapterDialog::ChapterDialog(QWidget *parent)
     layout->addWidget(m_count);
     layout->addWidget(m_list);
     // Enter and a double-click both activate the row.
-    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        m_chosen = item->data(1, Qt::DisplayRole).toInt();
+    connect(m_list, &QTreeView::activated, this, [this](const QModelIndex &index) {
+        m_chosen = m_model->page(index.row());
         accept();
     });
 }
 
-qint32 ChapterDialog::ask(const QList<Chapter> &chapters, qsizetype currentChapter)
+qint32 ChapterDialog::ask(const ChapterTable &chapters, qsizetype currentChapter,
+                          qint32 wordsPerPage)
 {
-    m_list->clear();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(chapters.size());
-    for (const Chapter &chapter : chapters) {
-        auto *item = new QTreeWidgetItem({chapter.title, QString()});
-        item->setData(1, Qt::DisplayRole, chapter.page);
-        items.append(item);
-    }
-    m_list->addTopLevelItems(items);
+    m_model->show(chapters, wordsPerPage);
     m_count->setText(chapters.isEmpty() ? QStringLiteral("本书中没有找到章节标题")
                                         : QStringLiteral("共 %1 章").arg(chapters.size()));
-    if (!items.isEmpty()) {
-        QTreeWidgetItem *current = items[currentChapter];
-        m_list->setCurrentItem(current);
-        m_list->scrollToItem(current, QAbstractItemView::PositionAtCenter);
+    if (!chapters.isEmpty()) {
+        const QModelIndex current = m_model->index(int(currentChapter), 0);
+        m_list->setCurrentIndex(current);
+        m_list->scrollTo(current, QAbstractItemView::PositionAtCenter);
     }
     m_list->setFocus();
     m_chosen = 0;
-    return exec() == QDialog::Accepted ? m_chosen : 0;
+    const bool chosen = exec() == QDialog::Accepted;
+    m_model->release();
+    giveBackFreedMemory();
+    return chosen ? m_chosen : 0;
 }

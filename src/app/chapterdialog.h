@@ -1,11 +1,12 @@
 #pragma once
 
-#include "pages/chapterlist.h"
+#include "pages/chaptertable.h"
 
 #include <QDialog>
 
+class ChapterModel;
 class QLabel;
-class QTreeWidget;
+class QTreeView;
 
 // The book's chapters with the page each starts on: Enter or a double-click takes one.
 class ChapterDialog final : public QDialog
@@ -15,14 +16,15 @@ class ChapterDialog final : public QDialog
 public:
     explicit ChapterDialog(QWidget *parent);
 
-    // Lists chapters with currentChapter selected; the page of the chapter chosen, 0 when the
-    // dialog was closed.
-    qint32 ask(const QList<Chapter> &chapters, qsizetype currentChapter);
+    // Lists chapters, paged by wordsPerPage, with currentChapter selected; the page of the
+    // chapter chosen, 0 when the dialog was closed. The list is let go of once it closes.
+    qint32 ask(const ChapterTable &chapters, qsizetype currentChapter, qint32 wordsPerPage);
 
-    QTreeWidget *list() const { return m_list; }
+    QTreeView *list() const { return m_list; }
 
 private:
     QLabel *m_count;
-    QTreeWidget *m_list;
+    ChapterModel *m_model;
+    QTreeView *m_list;
     qint32 m_chosen = 0;
 };

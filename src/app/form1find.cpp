@@ -2,7 +2,7 @@
 #include "app/finddialog.h"
 #include "app/form1.h"
 #include "app/gotodialog.h"
-#include "pages/chapterlist.h"
+#include "pages/chaptertable.h"
 #include "pages/pageengine.h"
 #include "widgets/browserview.h"
 #include "widgets/errorbox.h"
@@ -60,9 +60,10 @@ void Form1::showChapters()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    const QList<Chapter> chapters = listChapters(m_state.CurrentFile, m_state.WordsPerPage);
+    const ChapterTable chapters = bookChapters(m_state.CurrentFile);
     const qint64 firstUnit = pageStart(m_state.CurrentPage, m_state.WordsPerPage);
-    if (const qint32 page = m_chapterDialog->ask(chapters, chapterAt(chapters, firstUnit)))
+    if (const qint32 page =
+            m_chapterDialog->ask(chapters, chapters.chapterAt(firstUnit), m_state.WordsPerPage))
         showAt(m_state.CurrentFile, page);
 }
 

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStringEncoder>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -157,20 +157,24 @@ private Q_SLOTS:
         const auto watch = whenModal<ChapterDialog>([&](ChapterDialog *dialog) {
             asked = true;
             QCOMPARE(dialog->windowTitle(), u"章节目录"_s);
-            QTreeWidget *list = dialog->list();
-            QCOMPARE(list->topLevelItemCount(), 2);
-            QCOMPARE(list->topLevelItem(0)->text(0), u"第一章 风起"_s);
-            QCOMPARE(list->topLevelItem(0)->text(1), u"3"_s);
-            QCOMPARE(list->topLevelItem(1)->text(0), u"第二章 云涌"_s);
-            QCOMPARE(list->topLevelItem(1)->text(1), u"7"_s);
-            QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), selectedRow);
-            QTreeWidgetItem *chosen = list->topLevelItem(chosenRow);
+            QTreeView *list = dialog->list();
+            const QAbstractItemModel *rows = list->model();
+            const auto text = [&](int row, int column) {
+                return rows->index(row, column).data().toString();
+            };
+            QCOMPARE(rows->rowCount(), 2);
+            QCOMPARE(text(0, 0), u"第一章 风起"_s);
+            QCOMPARE(text(0, 1), u"3"_s);
+            QCOMPARE(text(1, 0), u"第二章 云涌"_s);
+            QCOMPARE(text(1, 1), u"7"_s);
+            QCOMPARE(list->currentIndex().row(), selectedRow);
+            const QModelIndex chosen = rows->index(chosenRow, 0);
             if (doubleClick) {
-                const QRect row = list->visualItemRect(chosen);
+                const QRect row = list->visualRect(chosen);
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
                 QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
             } else {
-                list->setCurrentItem(chosen);
+                list->setCurrentIndex(chosen);
                 QTest::keyClick(list, Qt::Key_Return);
             }
         });
