@@ -24,45 +24,45 @@ void giveBackFreedMemory()
 
 } // namespace
 
-ChapterDialog::ChapterDialog(QWidget *parent)
-    : QDialog(parent), m_count(new QLabel(this)), m_model(new ChapterModel(this)),
-      m_list(new QTreeView(this))
+ChapterDialog::ChapterDialog(QWidget *parent) : QDialog(parent), m_count(new QLabel(this))
 {
     setObjectName(QStringLiteral("ChapterDialog"));
     setWindowTitle(QStringLiteral("章节目录"));
     resize(420, 520);
-    m_list->setObjectName(QStringLiteral("ChapterList"));
-    m_list->setModel(m_model);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_count);
-    layout->addWidget(m_list);
-    // Enter and a double-click both activate the row.
-    connect(m_list, &QTreeView::activated, this, [this](const QModelIndex &index) {
-        m_chosen = m_model->page(index.row());
-        accept();
-    });
 }
 
 qint32 ChapterDialog::ask(const ChapterTable &chapters, qsizetype currentChapter,
                           qint32 wordsPerPage)
 {
-    m_model->show(chapters, wordsPerPage);
+    auto *model = new ChapterModel(chapters, wordsPerPage, this);
+    m_list = new QTreeView(this);
+    m_list->setObjectName(QStringLiteral("ChapterList"));
+    m_list->setModel(model);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    layout()->addWidget(m_list);
+    // Enter and a double-click both activate the row.
+    connect(m_list, &QTreeView::activated, this, [this, model](const QModelIndex &index) {
+        m_chosen = model->page(index.row());
+        accept();
+    });
     m_count->setText(chapters.isEmpty() ? QStringLiteral("本书中没有找到章节标题")
                                         : QStringLiteral("共 %1 章").arg(chapters.size()));
     if (!chapters.isEmpty()) {
-        const QModelIndex current = m_model->index(int(currentChapter), 0);
+        const QModelIndex current = model->index(int(currentChapter), 0);
         m_list->setCurrentIndex(current);
         m_list->scrollTo(current, QAbstractItemView::PositionAtCenter);
     }
     m_list->setFocus();
     m_chosen = 0;
     const bool chosen = exec() == QDialog::Accepted;
-    m_model->release();
+    delete std::exchange(m_list, nullptr);
+    delete model;
     giveBackFreedMemory();
     return chosen ? m_chosen : 0;
 }

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class ChapterModel;
 class QLabel;
 class QTreeView;
 
@@ -17,14 +16,15 @@ public:
     explicit ChapterDialog(QWidget *parent);
 
     // Lists chapters, paged by wordsPerPage, with currentChapter selected; the page of the
-    // chapter chosen, 0 when the dialog was closed. The list is let go of once it closes.
+    // chapter chosen, 0 when the dialog was closed.
     qint32 ask(const ChapterTable &chapters, qsizetype currentChapter, qint32 wordsPerPage);
 
+    // The list while the dialog asks: it is made for each asking and goes when it ends, since
+    // a view keeps memory for every row it has laid out.
     QTreeView *list() const { return m_list; }
 
 private:
     QLabel *m_count;
-    ChapterModel *m_model;
-    QTreeView *m_list;
+    QTreeView *m_list = nullptr;
     qint32 m_chosen = 0;
 };

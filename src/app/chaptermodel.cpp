@@ -2,19 +2,6 @@
 
 #include <limits>
 
-void ChapterModel::show(const ChapterTable &chapters, qint32 wordsPerPage)
-{
-    beginResetModel();
-    m_chapters = chapters;
-    m_wordsPerPage = wordsPerPage;
-    endResetModel();
-}
-
-void ChapterModel::release()
-{
-    show({}, m_wordsPerPage);
-}
-
 qint32 ChapterModel::page(int row) const
 {
     return pageOf(m_chapters.offset(row), m_wordsPerPage);

@@ -10,11 +10,10 @@
 class ChapterModel final : public QAbstractTableModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void show(const ChapterTable &chapters, qint32 wordsPerPage);
-    // Lets go of the table, so that a closed list holds no memory.
-    void release();
+    ChapterModel(ChapterTable chapters, qint32 wordsPerPage, QObject *parent)
+        : QAbstractTableModel(parent), m_chapters(std::move(chapters)), m_wordsPerPage(wordsPerPage)
+    {
+    }
 
     qint32 page(int row) const;
 
@@ -24,6 +23,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    ChapterTable m_chapters;
-    qint32 m_wordsPerPage = kFallbackWordsPerPage;
+    const ChapterTable m_chapters;
+    const qint32 m_wordsPerPage;
 };

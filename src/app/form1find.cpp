@@ -2,8 +2,8 @@
 #include "app/finddialog.h"
 #include "app/form1.h"
 #include "app/gotodialog.h"
-#include "pages/chaptertable.h"
 #include "pages/pageengine.h"
+#include "pages/pageindex.h"
 #include "widgets/browserview.h"
 #include "widgets/errorbox.h"
 

@@ -123,13 +123,15 @@ bool isHeading(QStringView line)
     return at < text.size() && QStringView(u"章回节卷集部篇").contains(text[at]);
 }
 
-QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
+ChapterTable listChapterTable(const QString &path)
 {
     TextBytes text(path);
     const HeadingStarts starts(text.encoding());
     QList<TextPiece> pieces = text.pieces();
-    // Each piece on its own, offsets counted from its start, then put end to end.
-    QList<QList<Chapter>> found(pieces.size());
+    // Each piece on its own, offsets counted from its start, then put end to end. A piece's
+    // headings stay in one table, no string of their own: what the threads allocate is a few
+    // large blocks, which the allocator gives back once they are freed.
+    QList<ChapterTable> found(pieces.size());
     QList<qint64> units(pieces.size());
     text.scan(pieces, 0, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
         const qsizetype pieceEnd = piece.end;
@@ -151,7 +153,7 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
                 if (line.pos == lineEnd && isHeading(heading)) {
                     const QStringView title = trimmed(heading);
                     const qint64 offset = cursor.state.units + (title.data() - heading.data());
-                    found[index].append({title.toString(), offset, 0});
+                    found[index].append(title, offset);
                 }
             }
             lineStart = lineEnd + 1;
@@ -160,13 +162,20 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
         units[index] = cursor.state.units;
     });
     const QList<TextCursor> pieceBegins = pieceStarts(pieces, units);
+    ChapterTable chapters;
+    for (qsizetype index = 0; index < pieces.size(); ++index)
+        chapters.append(found[index], pieceBegins[index].state.units);
+    return chapters;
+}
+
+QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage)
+{
+    const ChapterTable table = listChapterTable(path);
     QList<Chapter> chapters;
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        for (Chapter &chapter : found[index]) {
-            chapter.offset += pieceBegins[index].state.units;
-            chapter.page = pageOf(chapter.offset, wordsPerPage);
-            chapters.append(std::move(chapter));
-        }
+    chapters.reserve(table.size());
+    for (qsizetype index = 0; index < table.size(); ++index) {
+        const qint64 offset = table.offset(index);
+        chapters.append({table.title(index).toString(), offset, pageOf(offset, wordsPerPage)});
     }
     return chapters;
 }

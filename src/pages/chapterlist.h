@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/chaptertable.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,6 +20,8 @@ bool isHeading(QStringView line);
 
 // The headings of the file in text order, in one pass over it. Throws AppError when the file
 // cannot be read.
+ChapterTable listChapterTable(const QString &path);
+// The same, each chapter with its page.
 QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage);
 
 // The index of the chapter the text at offset belongs to (a page belongs to the chapter it

@@ -1,25 +1,6 @@
 #include "pages/chaptertable.h"
 
-#include "base/nativepath.h"
-#include "pages/pageengine.h"
-#include "pages/pageindex.h"
-
 #include <algorithm>
-
-ChapterTable::ChapterTable(const QList<Chapter> &chapters)
-{
-    qsizetype units = 0;
-    for (const Chapter &chapter : chapters)
-        units += chapter.title.size();
-    m_titles.reserve(units);
-    m_titleEnds.reserve(chapters.size());
-    m_offsets.reserve(chapters.size());
-    for (const Chapter &chapter : chapters) {
-        m_titles += chapter.title;
-        m_titleEnds.append(m_titles.size());
-        m_offsets.append(chapter.offset);
-    }
-}
 
 QStringView ChapterTable::title(qsizetype index) const
 {
@@ -33,24 +14,21 @@ qsizetype ChapterTable::chapterAt(qint64 offset) const
     return qMax<qsizetype>(0, after - m_offsets.cbegin() - 1);
 }
 
-ChapterTable bookChapters(const QString &path, BookIndexCache &cache)
+void ChapterTable::append(QStringView title, qint64 offset)
 {
-    // What is no regular file has no chapters and no index.
-    if (!isRegularFile(path))
-        return ChapterTable(listChapters(path, kFallbackWordsPerPage));
-    const OpenFile file(path);
-    std::optional<BookIndex> known = cache.find(path, file);
-    if (known && known->chapters)
-        return *known->chapters;
-    // The pages that listChapters notes are left to whoever shows the table.
-    ChapterTable chapters(listChapters(path, kFallbackWordsPerPage));
-    BookIndex book = known.value_or(BookIndex{file.stamp(), {}, {}});
-    book.chapters = chapters;
-    cache.keep(path, std::move(book));
-    return chapters;
+    m_titles += title;
+    m_titleEnds.append(m_titles.size());
+    m_offsets.append(offset);
 }
 
-ChapterTable bookChapters(const QString &path)
+void ChapterTable::append(const ChapterTable &other, qint64 shift)
 {
-    return bookChapters(path, BookIndexCache::shared());
+    const qsizetype base = m_titles.size();
+    m_titles += other.m_titles;
+    m_titleEnds.reserve(size() + other.size());
+    m_offsets.reserve(size() + other.size());
+    for (qsizetype index = 0; index < other.size(); ++index) {
+        m_titleEnds.append(base + other.m_titleEnds[index]);
+        m_offsets.append(shift + other.m_offsets[index]);
+    }
 }

@@ -1,5 +1,8 @@
 #include "pages/pageindex.h"
 
+#include "base/nativepath.h"
+#include "pages/chapterlist.h"
+
 #include <QMutexLocker>
 
 std::optional<BookIndex> BookIndexCache::find(const QString &path, const OpenFile &file)
@@ -30,4 +33,20 @@ BookIndexCache &BookIndexCache::shared()
 {
     static BookIndexCache cache;
     return cache;
+}
+
+ChapterTable bookChapters(const QString &path, BookIndexCache &cache)
+{
+    // What is no regular file has no chapters and no index.
+    if (!isRegularFile(path))
+        return listChapterTable(path);
+    const OpenFile file(path);
+    std::optional<BookIndex> known = cache.find(path, file);
+    if (known && known->chapters)
+        return *known->chapters;
+    const ChapterTable chapters = listChapterTable(path);
+    BookIndex book = known.value_or(BookIndex{file.stamp(), {}, {}});
+    book.chapters = chapters;
+    cache.keep(path, std::move(book));
+    return chapters;
 }

@@ -57,3 +57,8 @@ private:
     QMutex m_mutex;
     QList<Entry> m_entries; // the book read last first
 };
+
+// The chapters of the book at path: those listed before while its file provably holds what was
+// read then, else listed afresh and kept with its page index. Throws AppError as
+// listChapterTable.
+ChapterTable bookChapters(const QString &path, BookIndexCache &cache = BookIndexCache::shared());
