@@ -1,8 +1,6 @@
 #include "app/form1.h"
 
 #include "app/sidebarsplitter.h"
-#include "promo/promostrip.h"
-#include "promo/vendoraddresses.h"
 #include "widgets/dialogfolderwatch.h"
 #include "widgets/errorbox.h"
 #include "widgets/messagefilters.h"
@@ -32,14 +30,13 @@ Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(1000);
-    m_strip = new PromoStrip(m_ad, m_pad, m_timer1, stripPageUrl(m_vendorUrl), this);
-
     connectHandlers();
     MessageFilterList::add(this, [this](const FilterMessage &message, bool &handled) {
         ApplicationEvents1Message(message, handled);
     });
     m_timer1->start();
     guarded([this] { FormCreate(); });
+    makeStripAfterFirstPage();
 }
 
 Form1::~Form1() = default;

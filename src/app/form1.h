@@ -94,13 +94,19 @@ public:
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
     BrowserView *wb() const { return m_wb; }
-    BrowserView *ad() const { return m_ad; }
+    // The strip's view, made now when the first page has not brought it yet.
+    BrowserView *ad();
     QMenu *popupMenu() const { return m_popupMenu1; }
     QMenu *recentMenu() const { return m_recentMenu; }
     QFileDialog *openDialog() const { return m_openDialog1; }
     GotoDialog *gotoDialog() const { return m_gotoDialog; }
     ChapterDialog *chapterDialog() const { return m_chapterDialog; }
     FindDialog *findDialog() const { return m_findDialog; }
+
+Q_SIGNALS:
+    // The first page is in place, or the strip was wanted before it: the time for the views
+    // that would hold it up, with renderers of their own.
+    void firstPageInPlace();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -121,6 +127,9 @@ private:
     void buildRecentMenu();
     void connectHandlers();
     void buildFindDialogs();
+    // The strip and its view, made once.
+    PromoStrip *strip();
+    void makeStripAfterFirstPage();
     // Runs a command from the event loop, its errors in the error box.
     void runLater(void (Form1::*command)());
     bool takeCommandKey(const FilterMessage &message);

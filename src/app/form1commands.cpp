@@ -104,7 +104,7 @@ void Form1::Button4Click()
 
 void Form1::Timer1Timer()
 {
-    m_strip->look();
+    strip()->look();
 }
 
 void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handled)
@@ -112,7 +112,7 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
     QEvent *event = message.event;
     if (isRightRelease(event)) {
         for (BrowserView *view : {m_wb, m_ad}) {
-            if (isDescendantOf(message.target, view->viewWindow())) {
+            if (view && isDescendantOf(message.target, view->viewWindow())) {
                 m_popupMenu1->exec(QCursor::pos());
                 view->endPressKeptFromPage();
                 handled = true;

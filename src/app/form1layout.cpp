@@ -186,11 +186,10 @@ QWidget *Form1::buildBottomBar()
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->move(2, 9);
 
+    // The strip's view comes into it once the first page is in place.
     m_pad = panel("pad", bar);
     m_pad->hide();
-    m_ad = new BrowserView(m_appDir, m_pad, BrowserView::Source::Network);
-    m_ad->setObjectName(QStringLiteral("ad"));
-    column(m_pad)->addWidget(m_ad);
+    column(m_pad);
 
     QWidget *pageBar = panel("Panel7", bar);
     pageBar->resize(379, 30);
