@@ -129,6 +129,18 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, qint
     return {index.length, std::move(text), std::move(index)};
 }
 
+// The index as a book's index keeps it, its points kIndexPointBytes apart.
+PageIndex sparse(PageIndex index)
+{
+    QList<Checkpoint> kept;
+    for (const Checkpoint &point : std::as_const(index.checkpoints)) {
+        if (kept.isEmpty() || point.offset >= kept.back().offset + kIndexPointBytes)
+            kept.append(point);
+    }
+    index.checkpoints = std::move(kept);
+    return index;
+}
+
 } // namespace
 
 qint64 pageStart(qint32 page, qint32 wordsPerPage)
@@ -180,7 +192,7 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const P
     const TextPage shown{counted.length, pageOf(counted.length, wordsPerPage), counted.text};
     if (cache) {
         BookIndex book = known.value_or(BookIndex{file.stamp(), {}, {}});
-        book.pages = std::move(counted.index);
+        book.pages = sparse(std::move(counted.index));
         cache->keep(path, std::move(book));
     }
     return shown;

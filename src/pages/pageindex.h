@@ -9,6 +9,10 @@
 #include <QString>
 #include <optional>
 
+// The points a book's index keeps are this far apart at least: six KiB of them a gigabyte, and a
+// millisecond or so of counting from the point before a page to the page.
+constexpr qint64 kIndexPointBytes = 4 * 1024 * 1024;
+
 // What a full pass learns of a book: any page is read again from the point noted before it.
 struct PageIndex
 {

@@ -6,10 +6,8 @@
 #include <QList>
 #include <functional>
 
-// A pass notes a point this often, so that the page is found again without a second pass and a
-// later turn reads from the point before its page: six KiB of points a gigabyte, a few
-// milliseconds of counting at most from the point to the page.
-constexpr qint64 kCheckpointBytes = 4 * 1024 * 1024;
+// A part notes a point this often, so that the page is found again without a second pass.
+constexpr qint64 kCheckpointBytes = 1024 * 1024;
 
 // The code page of the file, chosen on its first bytes alone, the ASCII before them passed over
 // by whole blocks.

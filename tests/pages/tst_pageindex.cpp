@@ -54,7 +54,7 @@ QByteArray longBook(bool utf8)
     QByteArray book;
     const QByteArray line = utf8 ? QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD\xF0\x9F\x98\x80 ab\r")
                                  : QByteArray("\xC4\xE3\xBA\xC3\x81\x30\x81\x30 ab\r");
-    while (book.size() < 3 * kCheckpointBytes + 4096)
+    while (book.size() < 3 * kIndexPointBytes + 4096)
         book += line.repeated(97) + "\n";
     return book;
 }
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QTest::newRow("GBK, index of three parts") << gbk << 3;
         QTest::newRow("UTF-8, index of three parts") << longBook(true) << 3;
         QTest::newRow("a NUL in the third part ends the text there")
-            << QByteArray(gbk).insert(2 * kCheckpointBytes + 5000, '\0') << 3;
+            << QByteArray(gbk).insert(2 * kIndexPointBytes + 5000, '\0') << 3;
         QTest::newRow("a one-page book") << QByteArray("ab\r\n") << 1;
     }
     void indexedTurnsReadAsFullPasses()
@@ -207,8 +207,11 @@ private Q_SLOTS:
         const std::optional<BookIndex> index = found(path);
         QVERIFY(index && index->pages);
         QCOMPARE(index->pages->length, first.length);
-        QVERIFY(index->pages->checkpoints.size() >=
-                qMin<qint64>(3, book.size() / kCheckpointBytes));
+        // A point every few mebibytes, no closer.
+        const QList<Checkpoint> &points = index->pages->checkpoints;
+        QVERIFY(points.size() >= qMin<qint64>(3, book.size() / kIndexPointBytes));
+        for (qsizetype at = 1; at < points.size(); ++at)
+            QVERIFY(points[at].offset - points[at - 1].offset >= kIndexPointBytes);
         const qint32 pages = first.pageCount;
         for (const qint32 page :
              {1, 2, pages / 3, pages / 2, pages / 2 + 1, pages - 1, pages, pages + 1}) {
