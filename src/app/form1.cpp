@@ -1,13 +1,11 @@
 #include "app/form1.h"
 
 #include "app/sidebarsplitter.h"
-#include "widgets/dialogfolderwatch.h"
 #include "widgets/errorbox.h"
 #include "widgets/messagefilters.h"
 #include "widgets/windowcaption.h"
 
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -19,13 +17,6 @@ Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
     buildLayout();
     buildPopupMenu();
     setAcceptDrops(true);
-    m_openDialog1 = new QFileDialog(this);
-    m_openDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    m_openDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    m_openDialog1->setFileMode(QFileDialog::AnyFile);
-    m_openDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    m_openDialog1->setNameFilter(QStringLiteral("*.TXT"));
-    watchFolderOnlyWhileShown(m_openDialog1);
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));

@@ -98,14 +98,15 @@ public:
     BrowserView *ad();
     QMenu *popupMenu() const { return m_popupMenu1; }
     QMenu *recentMenu() const { return m_recentMenu; }
-    QFileDialog *openDialog() const { return m_openDialog1; }
+    // Made when first asked for: building it would hold up the first page.
+    QFileDialog *openDialog();
     GotoDialog *gotoDialog() const { return m_gotoDialog; }
     ChapterDialog *chapterDialog() const { return m_chapterDialog; }
     FindDialog *findDialog() const { return m_findDialog; }
 
 Q_SIGNALS:
-    // The first page is in place, or the strip was wanted before it: the time for the views
-    // that would hold it up, with renderers of their own.
+    // The first page is on screen, or the strip was wanted before it: the time for what would
+    // have held it up, the views with renderers of their own and the dialogs slow to build.
     void firstPageInPlace();
 
 protected:

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "promo/promostrip.h"
 #include "widgets/browserview.h"
+#include "widgets/dialogfolderwatch.h"
 #include "widgets/directorylist.h"
 #include "widgets/errorbox.h"
 #include "widgets/maskedfilelist.h"
@@ -41,15 +42,30 @@ void Form1::connectHandlers()
     connectGuarded(m_timer1, &QTimer::timeout, this, &Form1::Timer1Timer);
 }
 
+QFileDialog *Form1::openDialog()
+{
+    if (m_openDialog1)
+        return m_openDialog1;
+    m_openDialog1 = new QFileDialog(this);
+    m_openDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    m_openDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    m_openDialog1->setFileMode(QFileDialog::AnyFile);
+    m_openDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openDialog1->setNameFilter(QStringLiteral("*.TXT"));
+    watchFolderOnlyWhileShown(m_openDialog1);
+    return m_openDialog1;
+}
+
 void Form1::ToolButton2Click()
 {
-    const int result = m_openDialog1->exec();
+    QFileDialog *dialog = openDialog();
+    const int result = dialog->exec();
     // Enter that accepts the dialog can leave the list of name suggestions standing on its own.
-    for (QCompleter *completer : m_openDialog1->findChildren<QCompleter *>())
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
         completer->popup()->hide();
     if (result != QDialog::Accepted)
         return;
-    const QStringList chosen = m_openDialog1->selectedFiles();
+    const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())
         return;
     showAt(chosen.first(), 1);

@@ -130,9 +130,12 @@ QWidget *Form1::buildReadingArea()
     // the window.
     area->setMinimumWidth(30);
     auto *areaColumn = column(area);
-    areaColumn->addWidget(buildTopBar());
+    // The reading view comes first and asks for its blank document at once: its renderer takes
+    // the longest to start, and starts while the rest of the window is built.
     m_wb = new BrowserView(m_appDir, area);
     m_wb->setObjectName(QStringLiteral("wb"));
+    m_wb->Navigate(QStringLiteral("about:blank"));
+    areaColumn->addWidget(buildTopBar());
     areaColumn->addWidget(m_wb, 1);
     areaColumn->addWidget(buildBottomBar());
     return area;

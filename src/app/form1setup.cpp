@@ -49,7 +49,6 @@ void Form1::FormCreate()
     showSidebar(m_state.SidebarShown);
 
     if (!m_state.StartupDone) {
-        m_wb->Navigate(QStringLiteral("about:blank"));
         const QString path = readKey(config, ConfigKeys::Path);
         if (!path.isEmpty() && isExistingDirectory(path))
             m_directoryListBox1->setDirectory(path);

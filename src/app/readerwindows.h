@@ -1,15 +1,15 @@
 #pragma once
 
 #include "app/form1.h"
-#include "app/form2.h"
 
 #include <memory>
 
+class Form2;
 class Form3;
 
-// The reader window and its two dialogs, wired as the program runs them. The About dialog
-// starts a renderer of its own: it is made, and its page asked for, once the first page is
-// in place.
+// The reader window and its two dialogs, wired as the program runs them. The dialogs are made
+// once the first page is on screen: the settings dialog takes time to build, the About dialog
+// starts a renderer of its own and asks for its page then.
 class ReaderWindows final
 {
 public:
@@ -24,6 +24,6 @@ public:
 
 private:
     Form1 m_form1;
-    Form2 m_form2;
+    std::unique_ptr<Form2> m_form2;
     std::unique_ptr<Form3> m_form3;
 };
