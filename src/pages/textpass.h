@@ -6,7 +6,7 @@
 #include <QList>
 #include <functional>
 
-// A part notes a point this often, so that the page is found again without a second pass.
+// A pass notes a point this often, so that its page is found again without a second pass.
 constexpr qint64 kCheckpointBytes = 1024 * 1024;
 
 // The code page of the file, chosen on its first bytes alone, the ASCII before them passed over
