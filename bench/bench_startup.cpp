@@ -86,8 +86,13 @@ QVariant evalJs(QWebEngineView *view, const QString &script)
 
 void waitUntil(QWebEngineView *view, const char *script, const std::function<bool(QVariant)> &done)
 {
-    while (!done(evalJs(view, QString::fromLatin1(script))))
+    QElapsedTimer clock;
+    clock.start();
+    while (!done(evalJs(view, QString::fromLatin1(script)))) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (clock.elapsed() > 60000)
+            qFatal("the page did not show within a minute");
+    }
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -321,8 +326,8 @@ public:
     // Shows the novel at its second page, as a chosen book is shown, and waits for it.
     void open(const QString &novel)
     {
-        // The novels begin alike: a page of another one first, so that the change shows.
-        engineWrite(0);
+        // The novels begin alike: a page of something else first, so that the change shows.
+        engineWrite(QChar(u'〇'));
         const QString before = evalJs(m_view, QString::fromLatin1(PreStart)).toString();
         m_novel = novel;
         m_window->showAt(novel, 2);
@@ -342,12 +347,12 @@ public:
         return double(clock.nsecsElapsed()) / 1e6;
     }
 
-    // Milliseconds of the engine alone writing a document of a page's size.
-    double engineWrite(int round)
+    // Milliseconds of the engine alone writing a document of a page's size, of one character
+    // other than the one shown.
+    double engineWrite(QChar character)
     {
         const QString shown = evalJs(m_view, QString::fromLatin1(PreStart)).toString();
-        const QString html =
-            composeDocument(m_window->renderSettings(), QString(6000, QChar(0x4E00 + round)));
+        const QString html = composeDocument(m_window->renderSettings(), QString(6000, character));
         QElapsedTimer clock;
         clock.start();
         m_window->wb()->writePage(html);
@@ -507,7 +512,7 @@ std::vector<double> measurePageTurns(ReaderOnBook &reader, const QList<QString> 
         for (qsizetype at = 0; at < novels.size(); ++at) {
             reader.open(novels[at]);
             turns[size_t(at)].push_back(reader.turn());
-            writes[size_t(at)].push_back(reader.engineWrite(round));
+            writes[size_t(at)].push_back(reader.engineWrite(QChar(0x4E00 + round)));
         }
     }
     std::vector<double> keyToPage;
