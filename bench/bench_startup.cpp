@@ -7,7 +7,8 @@
 //   page turn: on 10 MB, 1 GB and 4 GB novels taken in turn in one window (the last where one
 //              was written: bench/run does where the disk has room), from the key press to the
 //              new page shown, against the engine alone writing the same page, the steps of a
-//              display each measured on its own; on 1 GB once more with the page cache dropped;
+//              display each measured on its own; on 1 GB once more with the book taken out of the
+//              page cache before each turn;
 //   chapters:  Ctrl+T to the list on screen against the scan alone, and on a book of a million
 //              headings the memory before the list, while it shows and once it has closed.
 
@@ -289,18 +290,13 @@ void measureStartUp(const QString &novel)
                 medianOf(reader, settledMiB), reader.front().settled.processes);
 }
 
-// Empties the page cache of the system, or where that is refused, of the book alone.
-const char *dropPageCache(const QString &book)
+// Takes the book out of the page cache; the rest of the system's cache, other programs' files
+// among them, stays.
+void dropFromPageCache(const QString &book)
 {
-    ::sync();
-    if (QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
-        drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2) {
-        return "drop_caches";
-    }
     const int fd = ::open(QFile::encodeName(book).constData(), O_RDONLY);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close(fd);
-    return "posix_fadvise on the book";
 }
 
 // A reader window showing the novel from page 1, in an application directory of its own.
@@ -532,15 +528,14 @@ std::vector<double> measurePageTurns(ReaderOnBook &reader, const QList<QString> 
 void measureColdTurn(ReaderOnBook &reader, const char *label, double warmSmall)
 {
     std::vector<double> turns;
-    const char *how = "";
-    for (int round = 0; round < 5; ++round) {
-        how = dropPageCache(reader.novel());
+    for (int round = 0; round < 9; ++round) {
+        dropFromPageCache(reader.novel());
         turns.push_back(reader.turn());
     }
     const double cold = median(turns);
-    std::printf("page turn on %s with the page cache dropped (%s): %.1f ms (median of %zu), "
-                "%.2f x a warm turn on 10 MB (target <= %.1f): %s\n",
-                label, how, cold, turns.size(), cold / warmSmall, kColdTurnTarget,
+    std::printf("page turn on %s out of the page cache (posix_fadvise DONTNEED before each): "
+                "%.1f ms (median of %zu), %.2f x a warm turn on 10 MB (target <= %.1f): %s\n",
+                label, cold, turns.size(), cold / warmSmall, kColdTurnTarget,
                 verdict(cold <= kColdTurnTarget * warmSmall));
 }
 
