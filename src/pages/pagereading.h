@@ -11,9 +11,9 @@ constexpr qsizetype kReadChunkBytes = 64 * 1024;
 constexpr qint64 kStreamBytes = 16 * 1024 * 1024;
 
 // Below this many bytes a part costs more in starting its thread than it saves, and a text of
-// less than two is read on one thread: as bench/bench_pagepipeline measures the pass by the
-// number of parts, one thread is as fast as any split up to about 3 MB, and parts of about this
-// size are the fastest from there to the size where every core has one.
+// less than two is read on one thread. Chosen on bench/bench_pagepipeline's pass by the number
+// of parts, where parts of one to two megabytes came out fastest (the figures shift with the
+// machine's load) and a split of a text below 3 MB saves a tenth of a millisecond at most.
 constexpr qint64 kMinPartBytes = 1536 * 1024;
 
 class BookIndexCache;
