@@ -1,10 +1,13 @@
 // The page pipeline (file to composed document) against a single-threaded chunked read and
 // against iconv, on every core and on 1, 2 and 4, the counting loop alone over bytes in the
-// cache, the peak memory growth, chapters and search, and whether each target is met. Usage:
-// bench_pagepipeline [benchmark options] [directory keeping the novels]; the 1 GB novel is
-// always written into a temporary directory and removed.
+// cache, the peak memory growth, chapters and search, a turn read from the book's index (with
+// the book in the page cache and out of it), the pass by the number of parts on small books,
+// and whether each target is met. Usage: bench_pagepipeline [benchmark options] [directory
+// keeping the novels]; a 4 GB novel there (bench/run writes one where the disk has room) gets
+// its row too.
 #include "novelwriter.h"
 #include "pages/chapterlist.h"
+#include "pages/pageindex.h"
 #include "pages/pagereading.h"
 #include "pages/pagetemplate.h"
 #include "pages/scriptconversion.h"
@@ -18,15 +21,20 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iconv.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,6 +59,13 @@ constexpr qint64 kGrowthTargetKiB = 4096;
 constexpr qint64 kThreadAllowanceKiB = 256;
 // Time per byte at the larger size against the smaller, where the pass is linear.
 constexpr double kLinearTarget = 1.25;
+// Turns go to this many pages spread over the book.
+constexpr qint32 kSpreadPages = 16;
+// The pass with the engine's number of parts against the fastest number measured.
+constexpr double kPartsTarget = 1.25;
+constexpr qint64 kSwitchMegabytes[] = {1, 2, 3, 4, 6, 8, 10, 16, 32};
+// The novel that bench/run writes where the disk has room.
+constexpr qint64 kLargeMegabytes = 4000;
 
 int allCores()
 {
@@ -75,12 +90,31 @@ const RenderSettings &settings()
     return defaults;
 }
 
-qsizetype showPage(const Novel &novel, qint32 page, int cores = 0)
+qsizetype showPage(const Novel &novel, qint32 page, int cores = 0, BookIndexCache *index = nullptr)
 {
     PassOptions options;
     options.maxParts = cores;
+    options.index = index;
     const TextPage text = loadPage(novel.path, page, kWordsPerPage, options);
     return composeDocument(settings(), text.text).size();
+}
+
+// The book's index, made once its file's last change lies behind the file clock's step (a
+// novel just written would be read afresh at every turn until then).
+std::shared_ptr<BookIndexCache> settledIndex(const Novel &novel)
+{
+    while (!OpenFile(novel.path).stamp().settled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto index = std::make_shared<BookIndexCache>();
+    showPage(novel, 1, 0, index.get());
+    return index;
+}
+
+void dropFromPageCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 // The pieces, as chapters and search cut them, of a stretch in the middle of the novel: the
@@ -208,6 +242,7 @@ Novel preparedNovel(const QString &directory, NovelEncoding encoding, qint64 meg
 {
     const QString path = QDir(directory).filePath(novelFileName(encoding, megabytes));
     if (QFileInfo(path).size() != megabytes * 1000 * 1000) {
+        ::sync();
         std::printf("writing %s\n", qPrintable(path));
         writeNovel(path, encoding, megabytes * 1000 * 1000);
     }
@@ -237,7 +272,29 @@ void registerBenchmarks(const Novel &novel)
         add("last page, " + std::to_string(cores) + " cores",
             [novel, cores] { return qint64(showPage(novel, novel.lastPage, cores)); });
     }
-    add("chapters", [novel] { return qint64(listChapters(novel.path, kWordsPerPage).size()); });
+    // Turns to pages spread over the book, each as far from the point before it as it falls.
+    const std::shared_ptr<BookIndexCache> index = settledIndex(novel);
+    const auto spreadPage = [novel, turns = std::make_shared<qint32>(0)] {
+        return qint32(qint64(novel.lastPage) * (++*turns % kSpreadPages) / kSpreadPages + 1);
+    };
+    add("turn", [novel, index, spreadPage] {
+        return qint64(showPage(novel, spreadPage(), 0, index.get()));
+    });
+    benchmark::RegisterBenchmark((novel.label + "/cold turn").c_str(),
+                                 [novel, index, spreadPage](benchmark::State &state) {
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         dropFromPageCache(novel.path);
+                                         state.ResumeTiming();
+                                         benchmark::DoNotOptimize(
+                                             showPage(novel, spreadPage(), 0, index.get()));
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(20)
+        ->Repetitions(3);
+    add("chapters", [novel] { return qint64(listChapterTable(novel.path).size()); });
     add("search", [novel] {
         return findText(novel.path, kAbsentPhrase, 0, SearchDirection::Forward, kWordsPerPage)
             .start;
@@ -287,6 +344,69 @@ void registerWorstCaseSearch(const QString &directory)
 const char *verdict(bool met)
 {
     return met ? "met" : "NOT MET";
+}
+
+// A turn read from the book's index, the book in the page cache and out of it, and what the
+// index keeps; the turn from the key to the page on screen, with its targets, is
+// bench_startup's.
+void printTurns(const QList<Novel> &novels, const CollectingReporter &reporter)
+{
+    const auto ms = [&](const Novel &novel, const std::string &what) {
+        return reporter.milliseconds(novel.label + "/" + what);
+    };
+    std::printf("\na turn read from the book's index, to pages spread over the book:\n");
+    for (const Novel &novel : novels) {
+        PassOptions options;
+        BookIndexCache index;
+        options.index = &index;
+        loadPage(novel.path, 1, kWordsPerPage, options);
+        const std::optional<BookIndex> kept = index.find(novel.path, OpenFile(novel.path));
+        const qint64 points = kept && kept->pages ? kept->pages->checkpoints.size() : 0;
+        const double kib = double(points * qint64(sizeof(Checkpoint))) / 1024;
+        std::printf("  %-12s %.3f ms; out of the page cache %.3f ms; the index %lld points, %.1f "
+                    "KiB (%.1f KiB a GB)\n",
+                    novel.label.c_str(), ms(novel, "turn"), ms(novel, "cold turn"), points, kib,
+                    kib * 1000 / double(novel.megabytes));
+    }
+}
+
+// The full pass over small books cut into each number of parts, the numbers taken in turn
+// round after round so that the machine's other work falls on all alike, the fastest of each.
+void printPartSwitch(const QString &directory)
+{
+    const std::vector<int> counts = {1, 2, 4, 8, allCores()};
+    std::printf("\nthe full pass by the number of parts, fastest of 41 rounds (ms):\n%-8s", "MB");
+    for (const int parts : counts)
+        std::printf(" %7d", parts);
+    std::printf(" %8s\n", "engine");
+    for (const qint64 megabytes : kSwitchMegabytes) {
+        const Novel novel = preparedNovel(directory, NovelEncoding::Gbk, megabytes);
+        const qint64 size = QFileInfo(novel.path).size();
+        std::vector<double> fastest(counts.size() + 1, 1e9);
+        for (int round = 0; round < 41; ++round) {
+            for (size_t at = 0; at <= counts.size(); ++at) {
+                // The last is the engine's own choice.
+                PassOptions options;
+                if (at < counts.size()) {
+                    options.maxParts = 1;
+                    for (int part = 1; part < counts[at]; ++part)
+                        options.partEdges.append(size / counts[at] * part);
+                }
+                const auto start = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(loadPage(novel.path, 2, kWordsPerPage, options));
+                const std::chrono::duration<double, std::milli> took =
+                    std::chrono::steady_clock::now() - start;
+                fastest[at] = std::min(fastest[at], took.count());
+            }
+        }
+        std::printf("%-8lld", megabytes);
+        for (size_t at = 0; at < counts.size(); ++at)
+            std::printf(" %7.2f", fastest[at]);
+        const double best = *std::min_element(fastest.begin(), fastest.end() - 1);
+        std::printf(" %8.2f  engine <= %.2f x the fastest: %.2f, %s\n", fastest.back(),
+                    kPartsTarget, fastest.back() / best,
+                    verdict(fastest.back() <= kPartsTarget * best));
+    }
 }
 
 void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter,
@@ -358,11 +478,12 @@ void printSummary(const QList<Novel> &novels, const CollectingReporter &reporter
         std::printf(
             "  %-12s %lld chapters in %.2f ms, %.2f x a page turn; absent phrase searched "
             "in %.2f ms, %.2f x; <= %.0f x: %s\n",
-            novel.label.c_str(), qint64(listChapters(novel.path, kWordsPerPage).size()),
-            ms(novel, "chapters"), ms(novel, "chapters") / turn, ms(novel, "search"),
-            ms(novel, "search") / turn, kFindTarget,
+            novel.label.c_str(), qint64(listChapterTable(novel.path).size()), ms(novel, "chapters"),
+            ms(novel, "chapters") / turn, ms(novel, "search"), ms(novel, "search") / turn,
+            kFindTarget,
             verdict(std::max(ms(novel, "chapters"), ms(novel, "search")) <= kFindTarget * turn));
     }
+    printTurns(novels, reporter);
 }
 
 } // namespace
@@ -371,19 +492,26 @@ int main(int argc, char *argv[])
 {
     benchmark::Initialize(&argc, argv);
     QTemporaryDir temporary;
-    QTemporaryDir gigabyte;
     const QString directory = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    if (directory.isEmpty() || !QDir().mkpath(directory) || !gigabyte.isValid()) {
+    if (directory.isEmpty() || !QDir().mkpath(directory)) {
         std::fprintf(stderr, "no directory for the novels\n");
         return 1;
     }
     try {
-        QList<Novel> novels = {preparedNovel(directory, NovelEncoding::Gbk, 50),
+        QList<Novel> novels = {preparedNovel(directory, NovelEncoding::Gbk, 10),
+                               preparedNovel(directory, NovelEncoding::Gbk, 50),
                                preparedNovel(directory, NovelEncoding::Gbk, 300),
-                               preparedNovel(gigabyte.path(), NovelEncoding::Gbk, 1000),
+                               preparedNovel(directory, NovelEncoding::Gbk, 1000),
                                preparedNovel(directory, NovelEncoding::Utf8, 300),
                                preparedNovel(directory, NovelEncoding::Utf16Le, 300),
                                preparedNovel(directory, NovelEncoding::Big5, 300)};
+        const QString large =
+            QDir(directory).filePath(novelFileName(NovelEncoding::Gbk, kLargeMegabytes));
+        if (QFileInfo(large).size() == kLargeMegabytes * 1000 * 1000)
+            novels.append(preparedNovel(directory, NovelEncoding::Gbk, kLargeMegabytes));
+        else
+            std::printf("no %lld MB novel in %s: its row is left out\n", kLargeMegabytes,
+                        qPrintable(directory));
         // Measured before the timings: the first display also builds the GBK table once.
         const qint64 firstGrowth = peakGrowthKiB([&] { showPage(novels.front(), 1); });
         std::map<std::string, qint64> growth;
@@ -400,6 +528,7 @@ int main(int argc, char *argv[])
         CollectingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         printSummary(novels, reporter, growth);
+        printPartSwitch(directory);
         std::printf("first display of the run, GBK table included: %lld KiB\n", firstGrowth);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -92,6 +92,24 @@ void writeNovel(const QString &path, NovelEncoding encoding, qint64 bytes, quint
     }
 }
 
+void writeChapterBook(const QString &path, qint32 chapters)
+{
+    QStringEncoder encoder("GBK");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(qPrintable(file.errorString()));
+    QByteArray block;
+    for (qint32 chapter = 1; chapter <= chapters; ++chapter) {
+        block += encoder.encode(
+            QStringLiteral("第%1章 风起云涌\r\n　　他走进山谷，天色已晚。\r\n").arg(chapter));
+        if (block.size() >= 1 << 20 || chapter == chapters) {
+            if (file.write(block) != block.size())
+                throw std::runtime_error(qPrintable(file.errorString()));
+            block.clear();
+        }
+    }
+}
+
 QString novelFileName(NovelEncoding encoding, qint64 megabytes)
 {
     return QStringLiteral("novel-%1-%2MB-chapters.txt")

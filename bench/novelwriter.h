@@ -18,5 +18,8 @@ const char *codecName(NovelEncoding encoding);
 // seed gives the same file.
 void writeNovel(const QString &path, NovelEncoding encoding, qint64 bytes, quint32 seed = 1);
 
+// A GBK book of `chapters` chapters of one short line each: the longest chapter list.
+void writeChapterBook(const QString &path, qint32 chapters);
+
 // The file name the benchmark and the generator use for a novel of that kind and size.
 QString novelFileName(NovelEncoding encoding, qint64 megabytes);

@@ -1,52 +1,69 @@
 #include "app/chapterdialog.h"
 
+#include "app/chaptermodel.h"
+
 #include <QHeaderView>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
-ChapterDialog::ChapterDialog(QWidget *parent)
-    : QDialog(parent), m_count(new QLabel(this)), m_list(new QTreeWidget(this))
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The rows of a long list, freed, go back to the system: glibc would keep them for the
+// process's next allocations.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+ChapterDialog::ChapterDialog(QWidget *parent) : QDialog(parent), m_count(new QLabel(this))
 {
     setObjectName(QStringLiteral("ChapterDialog"));
     setWindowTitle(QStringLiteral("章节目录"));
     resize(420, 520);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_count);
+}
+
+qsizetype ChapterDialog::ask(const ChapterTable &chapters, qsizetype currentChapter,
+                             qint32 wordsPerPage, ScriptConversion conversion)
+{
+    auto *model = new ChapterModel(chapters, wordsPerPage, conversion, this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("ChapterList"));
-    m_list->setHeaderLabels({QStringLiteral("章节"), QStringLiteral("页码")});
+    m_list->setModel(model);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_count);
-    layout->addWidget(m_list);
+    layout()->addWidget(m_list);
     // Enter and a double-click both activate the row.
-    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        m_chosen = m_list->indexOfTopLevelItem(item);
+    connect(m_list, &QTreeView::activated, this, [this](const QModelIndex &index) {
+        m_chosen = index.row();
         accept();
     });
-}
-
-qsizetype ChapterDialog::ask(const QList<Chapter> &chapters, qsizetype currentChapter)
-{
-    m_list->clear();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(chapters.size());
-    for (const Chapter &chapter : chapters) {
-        auto *item = new QTreeWidgetItem({chapter.title, QString()});
-        item->setData(1, Qt::DisplayRole, chapter.page);
-        items.append(item);
-    }
-    m_list->addTopLevelItems(items);
     m_count->setText(chapters.isEmpty() ? QStringLiteral("本书中没有找到章节标题")
                                         : QStringLiteral("共 %1 章").arg(chapters.size()));
-    if (!items.isEmpty()) {
-        QTreeWidgetItem *current = items[currentChapter];
-        m_list->setCurrentItem(current);
-        m_list->scrollToItem(current, QAbstractItemView::PositionAtCenter);
+    if (!chapters.isEmpty()) {
+        const QModelIndex current = model->index(int(currentChapter), 0);
+        m_list->setCurrentIndex(current);
+        m_list->scrollTo(current, QAbstractItemView::PositionAtCenter);
     }
     m_list->setFocus();
     m_chosen = -1;
-    return exec() == QDialog::Accepted ? m_chosen : -1;
+    const bool chosen = exec() == QDialog::Accepted;
+    delete std::exchange(m_list, nullptr);
+    delete model;
+    giveBackFreedMemory();
+    return chosen ? m_chosen : -1;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "pages/chapterlist.h"
+#include "pages/chaptertable.h"
+#include "pages/scriptconversion.h"
 
 #include <QDialog>
 
 class QLabel;
-class QTreeWidget;
+class QTreeView;
 
 // The book's chapters with the page each starts on: Enter or a double-click takes one.
 class ChapterDialog final : public QDialog
@@ -15,15 +16,19 @@ class ChapterDialog final : public QDialog
 public:
     explicit ChapterDialog(QWidget *parent);
 
-    // Lists chapters with currentChapter selected; the index of the chapter chosen, -1 when the
-    // dialog was closed.
-    qsizetype ask(const QList<Chapter> &chapters, qsizetype currentChapter);
+    // Lists chapters, paged by wordsPerPage and their titles in the script the page is shown
+    // in, with currentChapter selected; the index of the chapter chosen, -1 when the dialog
+    // was closed.
+    qsizetype ask(const ChapterTable &chapters, qsizetype currentChapter, qint32 wordsPerPage,
+                  ScriptConversion conversion);
 
     QLabel *countLine() const { return m_count; }
-    QTreeWidget *list() const { return m_list; }
+    // The list while the dialog asks: it is made for each asking and goes when it ends, since
+    // a view keeps memory for every row it has laid out.
+    QTreeView *list() const { return m_list; }
 
 private:
     QLabel *m_count;
-    QTreeWidget *m_list;
+    QTreeView *m_list = nullptr;
     qsizetype m_chosen = -1;
 };

@@ -1,16 +1,12 @@
 #include "app/form1.h"
 
 #include "app/sidebarsplitter.h"
-#include "promo/promostrip.h"
-#include "promo/vendoraddresses.h"
 #include "widgets/browserview.h"
-#include "widgets/dialogfolderwatch.h"
 #include "widgets/errorbox.h"
 #include "widgets/messagefilters.h"
 #include "widgets/windowcaption.h"
 
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -22,25 +18,17 @@ Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
     buildLayout();
     buildPopupMenu();
     setAcceptDrops(true);
-    m_openDialog1 = new QFileDialog(this);
-    m_openDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    m_openDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    m_openDialog1->setFileMode(QFileDialog::AnyFile);
-    m_openDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    m_openDialog1->setNameFilter(QStringLiteral("*.TXT"));
-    watchFolderOnlyWhileShown(m_openDialog1);
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(1000);
-    m_strip = new PromoStrip(m_ad, m_pad, m_timer1, stripPageUrl(m_vendorUrl), this);
-
     connectHandlers();
     MessageFilterList::add(this, [this](const FilterMessage &message, bool &handled) {
         ApplicationEvents1Message(message, handled);
     });
     m_timer1->start();
     guarded([this] { FormCreate(); });
+    makeStripAfterFirstPage();
 }
 
 // The view's unanswered scripts are answered as it goes: it goes first, while the window can

@@ -2,7 +2,7 @@
 
 #include "app/heldkeys.h"
 #include "app/readerstate.h"
-#include "pages/chapterlist.h"
+#include "pages/chaptertable.h"
 #include "pages/rendersettings.h"
 #include "pages/scriptconversion.h"
 #include "pages/textsearch.h"
@@ -121,15 +121,22 @@ public:
     const ReaderState &state() const { return m_state; }
     const RenderSettings &renderSettings() const { return m_settings; }
     BrowserView *wb() const { return m_wb; }
-    BrowserView *ad() const { return m_ad; }
+    // The strip's view, made now when the first page has not brought it yet.
+    BrowserView *ad();
     QMenu *popupMenu() const { return m_popupMenu1; }
     QMenu *recentMenu() const { return m_recentMenu; }
     QMenu *encodingMenu() const { return m_encodingMenu; }
     QMenu *conversionMenu() const { return m_conversionMenu; }
-    QFileDialog *openDialog() const { return m_openDialog1; }
+    // Made when first asked for: building it would hold up the first page.
+    QFileDialog *openDialog();
     GotoDialog *gotoDialog() const { return m_gotoDialog; }
     ChapterDialog *chapterDialog() const { return m_chapterDialog; }
     FindDialog *findDialog() const { return m_findDialog; }
+
+Q_SIGNALS:
+    // The first page is on screen, or the strip was wanted before it: the time for what would
+    // have held it up, the views with renderers of their own and the dialogs slow to build.
+    void firstPageInPlace();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -157,6 +164,9 @@ private:
     void connectHandlers();
     void buildFindDialogs();
     void showMatch(const SearchRequest &request, const SearchHit &hit);
+    // The strip and its view, made once.
+    PromoStrip *strip();
+    void makeStripAfterFirstPage();
     // Runs a command from the event loop, its errors in the error box.
     void runLater(void (Form1::*command)());
     bool takeCommandKey(const FilterMessage &message);
@@ -179,8 +189,10 @@ private:
     void showAtPlace(const QString &file, qint32 page, std::optional<qint64> offset);
     // Opens a book at page 1, offering the place it was left at, if any.
     void openAtStart(const QString &file);
-    void showChapter(const Chapter &chapter);
-    const QList<Chapter> &currentChapters();
+    // The page of the chapter whose heading stands at offset, the heading the view's first line.
+    void showChapter(qint64 offset);
+    // The chapters of the book shown, as the page index keeps them while the file is unchanged.
+    ChapterTable currentChapters() const;
 
     // The place: the offset in the book of the line at the top of the view, watched while
     // reading and kept per book.
@@ -300,14 +312,4 @@ private:
     std::optional<ResumeOffer> m_offer;
     QWidget *m_resumeNotice = nullptr;
     QLabel *m_resumeText = nullptr;
-    struct ChapterCache
-    {
-        QString file;
-        qint32 words = 0;
-        qint64 length = -1;
-        TextEncoding encoding = TextEncoding::Undecided;
-        ScriptConversion conversion = ScriptConversion::None;
-        QList<Chapter> chapters;
-    };
-    ChapterCache m_chapters;
 };

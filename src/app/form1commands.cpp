@@ -3,6 +3,7 @@
 #include "app/gotodialog.h"
 #include "promo/promostrip.h"
 #include "widgets/browserview.h"
+#include "widgets/dialogfolderwatch.h"
 #include "widgets/directorylist.h"
 #include "widgets/errorbox.h"
 #include "widgets/maskedfilelist.h"
@@ -44,15 +45,30 @@ void Form1::connectHandlers()
     connectGuarded(m_timer1, &QTimer::timeout, this, &Form1::Timer1Timer);
 }
 
+QFileDialog *Form1::openDialog()
+{
+    if (m_openDialog1)
+        return m_openDialog1;
+    m_openDialog1 = new QFileDialog(this);
+    m_openDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    m_openDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    m_openDialog1->setFileMode(QFileDialog::AnyFile);
+    m_openDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openDialog1->setNameFilter(QStringLiteral("*.TXT"));
+    watchFolderOnlyWhileShown(m_openDialog1);
+    return m_openDialog1;
+}
+
 void Form1::ToolButton2Click()
 {
-    const int result = m_openDialog1->exec();
+    QFileDialog *dialog = openDialog();
+    const int result = dialog->exec();
     // Enter that accepts the dialog can leave the list of name suggestions standing on its own.
-    for (QCompleter *completer : m_openDialog1->findChildren<QCompleter *>())
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
         completer->popup()->hide();
     if (result != QDialog::Accepted)
         return;
-    const QStringList chosen = m_openDialog1->selectedFiles();
+    const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())
         return;
     openAtStart(chosen.first());
@@ -107,7 +123,7 @@ void Form1::Button4Click()
 
 void Form1::Timer1Timer()
 {
-    m_strip->look();
+    strip()->look();
 }
 
 void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handled)
@@ -120,7 +136,7 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
     };
     if (isRightRelease(event)) {
         for (BrowserView *view : {m_wb, m_ad}) {
-            if (isDescendantOf(message.target, view->viewWindow())) {
+            if (view && isDescendantOf(message.target, view->viewWindow())) {
                 m_popupMenu1->exec(QCursor::pos());
                 view->endPressKeptFromPage();
                 handled = true;

@@ -4,8 +4,8 @@
 #include "app/form1.h"
 #include "app/gotodialog.h"
 #include "app/searchrunner.h"
-#include "pages/chapterlist.h"
 #include "pages/pageengine.h"
+#include "pages/pageindex.h"
 #include "settings/bookreadings.h"
 #include "widgets/browserview.h"
 #include "widgets/errorbox.h"
@@ -86,63 +86,47 @@ void Form1::showChapters()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    const QList<Chapter> chapters = currentChapters();
-    const qsizetype chosen = m_chapterDialog->ask(chapters, chapterAt(chapters, topOffset()));
+    const ChapterTable chapters = currentChapters();
+    const qsizetype chosen =
+        m_chapterDialog->ask(chapters, chapters.chapterAt(topOffset()), m_state.WordsPerPage,
+                             conversionOf(currentReading()));
     if (chosen >= 0)
-        showChapter(chapters[chosen]);
+        showChapter(chapters.offset(chosen));
 }
 
-// The chapter's page with its heading as the first line of the view.
-void Form1::showChapter(const Chapter &chapter)
+void Form1::showChapter(qint64 offset)
 {
-    showAt(m_state.CurrentFile, chapter.page);
-    scrollToPlace(chapter.offset);
+    showAt(m_state.CurrentFile, pageOf(offset, m_state.WordsPerPage));
+    scrollToPlace(offset);
 }
 
 void Form1::nextChapter()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
+    const ChapterTable chapters = currentChapters();
     const qint64 top = topOffset();
-    for (const Chapter &chapter : currentChapters()) {
-        if (chapter.offset > top) {
-            showChapter(chapter);
-            return;
-        }
-    }
+    const qsizetype at = chapters.chapterAt(top);
+    const qsizetype next = !chapters.isEmpty() && chapters.offset(at) > top ? at : at + 1;
+    if (next < chapters.size())
+        showChapter(chapters.offset(next));
 }
 
 void Form1::previousChapter()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
+    const ChapterTable chapters = currentChapters();
     const qint64 top = topOffset();
-    const QList<Chapter> &chapters = currentChapters();
-    for (qsizetype index = chapters.size() - 1; index >= 0; --index) {
-        if (chapters[index].offset < top) {
-            showChapter(chapters[index]);
-            return;
-        }
-    }
+    const qsizetype at = chapters.chapterAt(top);
+    const qsizetype previous = !chapters.isEmpty() && chapters.offset(at) < top ? at : at - 1;
+    if (previous >= 0)
+        showChapter(chapters.offset(previous));
 }
 
-// Listed once a book and page size: the list a chapter command or the page's hint needs.
-const QList<Chapter> &Form1::currentChapters()
+ChapterTable Form1::currentChapters() const
 {
-    const BookReading reading = currentReading();
-    const TextEncoding encoding = encodingOf(reading);
-    const ScriptConversion conversion = conversionOf(reading);
-    ChapterCache &cache = m_chapters;
-    if (cache.file != m_state.CurrentFile || cache.words != m_state.WordsPerPage ||
-        cache.length != m_textLength || cache.encoding != encoding ||
-        cache.conversion != conversion) {
-        QList<Chapter> chapters = listChapters(m_state.CurrentFile, m_state.WordsPerPage, encoding);
-        for (Chapter &chapter : chapters)
-            chapter.title = convertScript(chapter.title, conversion);
-        cache = {m_state.CurrentFile, m_state.WordsPerPage, m_textLength, encoding,
-                 conversion,          std::move(chapters)};
-    }
-    return cache.chapters;
+    return bookChapters(m_state.CurrentFile, encodingOf(currentReading()));
 }
 
 void Form1::openFind()

@@ -129,11 +129,14 @@ QWidget *Form1::buildReadingArea()
     // the window.
     area->setMinimumWidth(30);
     auto *areaColumn = column(area);
+    // The reading view comes first and asks for its blank document at once: its renderer takes
+    // the longest to start, and starts while the rest of the window is built.
+    m_wb = new BrowserView(m_appDir, area);
+    m_wb->setObjectName(QStringLiteral("wb"));
+    m_wb->Navigate(QStringLiteral("about:blank"));
     areaColumn->addWidget(buildTopBar());
     buildPlaceWatch();
     areaColumn->addWidget(m_resumeNotice);
-    m_wb = new BrowserView(m_appDir, area);
-    m_wb->setObjectName(QStringLiteral("wb"));
     areaColumn->addWidget(m_wb, 1);
     areaColumn->addWidget(buildBottomBar());
     return area;
@@ -187,11 +190,10 @@ QWidget *Form1::buildBottomBar()
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->move(2, 9);
 
+    // The strip's view comes into it once the first page is in place.
     m_pad = panel("pad", bar);
     m_pad->hide();
-    m_ad = new BrowserView(m_appDir, m_pad, BrowserView::Source::Network);
-    m_ad->setObjectName(QStringLiteral("ad"));
-    column(m_pad)->addWidget(m_ad);
+    column(m_pad);
 
     QWidget *pageBar = panel("Panel7", bar);
     pageBar->resize(379, 30);

@@ -1,7 +1,9 @@
+#include "app/bookreading.h"
 #include "app/form1.h"
 #include "app/gotodialog.h"
 #include "pages/pageengine.h"
 #include "pages/pagetemplate.h"
+#include "settings/bookreadings.h"
 #include "settings/configfile.h"
 #include "settings/readingplaces.h"
 #include "settings/recentbooks.h"
@@ -285,8 +287,10 @@ QString Form1::pageToolTip()
         return {};
     const qint64 top = topOffset();
     QString tip = readText(readPercent());
-    const QList<Chapter> &chapters = currentChapters();
-    if (!chapters.isEmpty() && chapters.front().offset <= top)
-        tip = chapters[chapterAt(chapters, top)].title + QStringLiteral(" · ") + tip;
+    const ChapterTable chapters = currentChapters();
+    if (!chapters.isEmpty() && chapters.offset(0) <= top) {
+        const QString title = chapters.title(chapters.chapterAt(top)).toString();
+        tip = convertScript(title, conversionOf(currentReading())) + QStringLiteral(" · ") + tip;
+    }
     return tip;
 }

@@ -54,8 +54,6 @@ void Form1::FormCreate()
     showSidebar(m_state.SidebarShown);
 
     if (!m_state.StartupDone) {
-        m_wb->Navigate(QStringLiteral("about:blank"));
-        m_ad->Navigate(QStringLiteral("about:blank"));
         const QString path = readKey(config, ConfigKeys::Path);
         if (!path.isEmpty() && isExistingDirectory(path))
             m_directoryListBox1->setDirectory(path);
@@ -93,6 +91,8 @@ void Form1::reopenLastFile(const ConfigFile &config)
 
 void Form1::FormShow()
 {
-    m_strip->start();
+    // A strip made before the window shows starts now; one made later starts as it is made.
+    if (m_strip)
+        m_strip->start();
     m_bNext->setFocus();
 }

@@ -1,9 +1,7 @@
-#include "app/form1.h"
-#include "app/form2.h"
+#include "app/readerwindows.h"
 #include "app/toolbarpictures.h"
 #include "base/apperror.h"
 #include "base/filesystem.h"
-#include "promo/form3.h"
 #include "promo/vendoraddresses.h"
 #include "widgets/application.h"
 #include "widgets/quitsignals.h"
@@ -31,12 +29,7 @@ int main(int argc, char *argv[])
 
     const QString appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const QString vendorUrl = defaultVendorUrl();
-    Form1 form1(appDir, vendorUrl, fileArgument(argc, argv));
-    Form2 form2(
-        appDir, [&form1] { form1.FormCreate(); }, [&form1] { form1.RefreshPage(); }, &form1);
-    Form3 form3(appDir, vendorUrl, &form1);
-    form1.setDialogs(&form2, &form3);
-
-    form1.show();
+    ReaderWindows windows(appDir, vendorUrl, fileArgument(argc, argv));
+    windows.reader().show();
     return app.exec();
 }

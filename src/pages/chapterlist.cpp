@@ -73,15 +73,17 @@ private:
 
 } // namespace
 
-QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage, TextEncoding encoding)
+ChapterTable listChapterTable(const QString &path, TextEncoding encoding)
 {
     TextBytes text(path, encoding);
     const HeadingStarts starts(text.encoding());
     QList<TextPiece> pieces = text.pieces();
     // Each piece on its own, offsets counted from its start, then put end to end. A line
     // belongs to the piece it starts in; one that runs on past the bytes read after the piece
-    // is longer than any heading.
-    QList<QList<Chapter>> found(pieces.size());
+    // is longer than any heading. A piece's headings stay in one table, no string of their own:
+    // what the threads allocate is a few large blocks, which the allocator gives back once they
+    // are freed.
+    QList<ChapterTable> found(pieces.size());
     QList<qint64> units(pieces.size());
     text.scan(
         pieces, kHeadingBytes, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
@@ -106,7 +108,7 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage, TextEncodi
                     if (line.pos == lineEnd && isHeading(heading)) {
                         const QStringView title = stripBlanks(heading);
                         const qint64 offset = cursor.state.units + (title.data() - heading.data());
-                        found[index].append({title.toString(), offset, 0});
+                        found[index].append(title, offset);
                     }
                 }
                 lineStart = lineEnd + lineEndBytes;
@@ -115,16 +117,24 @@ QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage, TextEncodi
             units[index] = cursor.state.units;
         });
     const QList<TextCursor> pieceBegins = pieceStarts(pieces, units);
+    ChapterTable chapters;
+    for (qsizetype index = 0; index < pieces.size(); ++index)
+        chapters.append(found[index], pieceBegins[index].state.units);
+    return chapters;
+}
+
+QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage, TextEncoding encoding)
+{
+    const ChapterTable table = listChapterTable(path, encoding);
     QList<Chapter> chapters;
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        for (Chapter &chapter : found[index]) {
-            chapter.offset += pieceBegins[index].state.units;
-            chapter.page = pageOf(chapter.offset, wordsPerPage);
-            chapters.append(std::move(chapter));
-        }
+    chapters.reserve(table.size());
+    for (qsizetype index = 0; index < table.size(); ++index) {
+        const qint64 offset = table.offset(index);
+        chapters.append({table.title(index).toString(), offset, pageOf(offset, wordsPerPage)});
     }
     return chapters;
 }
+
 
 qsizetype chapterAt(const QList<Chapter> &chapters, qint64 offset)
 {

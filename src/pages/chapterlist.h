@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/chaptertable.h"
 #include "pages/textdecoder.h"
 
 #include <QList>
@@ -14,6 +15,9 @@ struct Chapter
 
 // The headings of the file in text order, in one pass over it, in the code page given or the
 // one the engine picks. Throws AppError when the file cannot be read.
+ChapterTable listChapterTable(const QString &path,
+                              TextEncoding encoding = TextEncoding::Undecided);
+// The same, each chapter with its page.
 QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage,
                             TextEncoding encoding = TextEncoding::Undecided);
 

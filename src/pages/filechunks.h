@@ -14,6 +14,31 @@ constexpr qsizetype kStepBytes = kBlockBytes + 3;
 // The blanks after a part's bytes.
 constexpr qsizetype kPartEndBytes = 2;
 
+// What tells a regular file from the one it was, as git tells a file from the one it indexed:
+// where it lives, its size and its times, and when they were read (the file system's clock
+// and its step, which is the step of those times).
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    qint64 takenNs = 0;
+    qint64 stepNs = 0;
+
+    // The same file with the same times, as far as a stamp can tell.
+    bool sameFileAs(const FileStamp &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+    }
+    // The last change lies a whole step before the stamp was taken, so any later change gives
+    // other times: what was read with the stamp is what the file still holds while the times
+    // stay. A change in the same step may leave the times as they were (git's "racy" rule).
+    bool settled() const { return modifiedNs <= takenNs - stepNs && changedNs <= takenNs - stepNs; }
+};
+
 // Opened without waiting: a named pipe with no writer then reads as an empty text instead of
 // holding up the reader until some other program opens it. A regular file is read at
 // positions, so that its parts are read side by side; anything else as a stream that never
@@ -28,6 +53,8 @@ public:
 
     bool stream() const { return m_stream; }
     qint64 size() const { return m_size; }
+    // The file as opened; of a regular file only.
+    const FileStamp &stamp() const { return m_stamp; }
 
     // Bytes at offset (a stream: the next ones); 0 at the end or, for a stream, when nothing
     // is there yet.
@@ -38,6 +65,7 @@ private:
     int m_fd = -1;
     bool m_stream = false;
     qint64 m_size = 0;
+    FileStamp m_stamp;
 };
 
 // One reused buffer over the bytes [from, to) of the file: the bytes not yet taken, topped up

@@ -1,6 +1,7 @@
 #include "pages/pageengine.h"
 
 #include "pages/filecuts.h"
+#include "pages/pageindex.h"
 #include "pages/pagereading.h"
 #include "pages/parallel.h"
 #include "pages/textpass.h"
@@ -17,6 +18,7 @@ struct Counted
 {
     qint64 length;
     QString text;
+    PageIndex index;
 };
 
 // Where the file is cut into parts of about equal size, unless the options name the places.
@@ -54,8 +56,34 @@ Counted countInOnePass(const OpenFile &file, qint64 start, qint64 end, const Pas
 {
     ChunkReader reader(file, 0, file.stream() ? options.streamBytes : kNever, options.chunkBytes);
     TextPass pass(start, end, options.counter, options.encoding);
+    QList<Checkpoint> checkpoints;
+    pass.keepCheckpoints(&checkpoints);
     pass.run(reader);
-    return {pass.state().units, pass.takePageText()};
+    const qint64 length = pass.state().units;
+    return {length, pass.takePageText(), {pass.encoding(), length, checkpoints}};
+}
+
+// The page [start, end) read from a point before it, in a text that goes on past start.
+QString readPageFrom(const OpenFile &file, TextEncoding encoding, const Checkpoint &from,
+                     qint64 start, qint64 end, const PassOptions &options)
+{
+    ChunkReader reader(file, from.offset, kNever, options.chunkBytes);
+    TextPass pass(start, end, options.counter, encoding, from.state);
+    pass.stopAtPageEnd();
+    pass.run(reader);
+    return pass.takePageText();
+}
+
+// The page read from the last point of the index at or before its start.
+QString readIndexedPage(const OpenFile &file, const PageIndex &index, qint64 start, qint64 end,
+                        const PassOptions &options)
+{
+    if (start >= index.length)
+        return {};
+    const auto after = std::upper_bound(
+        index.checkpoints.cbegin(), index.checkpoints.cend(), start,
+        [](qint64 units, const Checkpoint &point) { return units < point.state.units; });
+    return readPageFrom(file, index.encoding, *std::prev(after), start, end, options);
 }
 
 struct PartCount
@@ -88,25 +116,30 @@ Counted countInParts(const OpenFile &file, const QList<Checkpoint> &starts, Text
     };
     const qsizetype lastPart = qMin(runParts(parts, countPart), parts - 1);
 
-    qint64 length = 0;
-    Checkpoint from = starts.front();
+    PageIndex index{encoding, 0, {}};
     for (qsizetype part = 0; part <= lastPart; ++part) {
         const PartCount &count = counts[size_t(part)];
-        const qint64 shift = length - starts[part].state.units;
+        const qint64 shift = index.length - starts[part].state.units;
         for (Checkpoint point : count.checkpoints) {
             point.state.units += shift;
-            if (point.state.units <= start)
-                from = point;
+            index.checkpoints.append(point);
         }
-        length = count.end.units + shift;
+        index.length = count.end.units + shift;
     }
-    if (start >= length)
-        return {length, {}};
-    ChunkReader reader(file, from.offset, kNever, options.chunkBytes);
-    TextPass pass(start, end, options.counter, encoding, from.state);
-    pass.stopAtPageEnd();
-    pass.run(reader);
-    return {length, pass.takePageText()};
+    QString text = readIndexedPage(file, index, start, end, options);
+    return {index.length, std::move(text), std::move(index)};
+}
+
+// The index as a book's index keeps it, its points kIndexPointBytes apart.
+PageIndex sparse(PageIndex index)
+{
+    QList<Checkpoint> kept;
+    for (const Checkpoint &point : std::as_const(index.checkpoints)) {
+        if (kept.isEmpty() || point.offset >= kept.back().offset + kIndexPointBytes)
+            kept.append(point);
+    }
+    index.checkpoints = std::move(kept);
+    return index;
 }
 
 } // namespace
@@ -126,6 +159,7 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, TextEnc
 {
     PassOptions options;
     options.encoding = encoding;
+    options.index = &BookIndexCache::shared();
     return loadPage(path, page, wordsPerPage, options);
 }
 
@@ -145,6 +179,15 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const P
     const qint64 start = pageStart(page, wordsPerPage);
     const qint64 end = start + pageUnits(wordsPerPage);
     const OpenFile file(path);
+    // What is no regular file is read as it comes, every time.
+    BookIndexCache *const cache = file.stream() ? nullptr : options.index;
+    const std::optional<BookIndex> known =
+        cache ? cache->find(path, options.encoding, file) : std::nullopt;
+    if (known && known->pages) {
+        const qint64 length = known->pages->length;
+        return {length, pageOf(length, wordsPerPage),
+                readIndexedPage(file, *known->pages, start, end, options)};
+    }
     const QList<qint64> edges = file.stream() ? QList<qint64>() : partEdges(file, options);
     QList<Checkpoint> starts;
     FileText text{options.encoding, 0};
@@ -152,8 +195,14 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const P
         text = decideEncoding(file, options.chunkBytes, options.counter, options.encoding);
         starts = partStarts(file, edges, text);
     }
-    const Counted counted = starts.size() > 1
-                                ? countInParts(file, starts, text.encoding, start, end, options)
-                                : countInOnePass(file, start, end, options);
-    return {counted.length, pageOf(counted.length, wordsPerPage), counted.text};
+    Counted counted = starts.size() > 1
+                          ? countInParts(file, starts, text.encoding, start, end, options)
+                          : countInOnePass(file, start, end, options);
+    const TextPage shown{counted.length, pageOf(counted.length, wordsPerPage), counted.text};
+    if (cache) {
+        BookIndex book = known.value_or(BookIndex{file.stamp(), {}, {}});
+        book.pages = sparse(std::move(counted.index));
+        cache->keep(path, options.encoding, std::move(book));
+    }
+    return shown;
 }

@@ -10,8 +10,13 @@ constexpr qsizetype kReadChunkBytes = 64 * 1024;
 // it is read than this.
 constexpr qint64 kStreamBytes = 16 * 1024 * 1024;
 
-// Below this many bytes a part costs more in starting its thread than it saves.
-constexpr qint64 kMinPartBytes = 4 * 1024 * 1024;
+// Below this many bytes a part costs more in starting its thread than it saves, and a text of
+// less than two is read on one thread. Chosen on bench/bench_pagepipeline's pass by the number
+// of parts, where parts of one to two megabytes came out fastest (the figures shift with the
+// machine's load) and a split of a text below 3 MB saves a tenth of a millisecond at most.
+constexpr qint64 kMinPartBytes = 1536 * 1024;
+
+class BookIndexCache;
 
 // How a page is read: tests and benchmarks reach every chunk edge, every counter and every
 // way of cutting the file into parts counted side by side.
@@ -23,6 +28,7 @@ struct PassOptions
     QList<qint64> partEdges; // byte offsets where parts are cut, in place of equal parts
     qint64 streamBytes = kStreamBytes;
     TextEncoding encoding = TextEncoding::Undecided; // the code page chosen for the book
+    BookIndexCache *index = nullptr; // where what a full pass learns is kept and looked up
 };
 
 TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage,

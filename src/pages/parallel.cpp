@@ -5,8 +5,29 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The parts' threads allocate large blocks (a piece's bytes, its chapters) that outlive them.
+// glibc raises its mmap threshold at the first such block freed and puts the later ones in the
+// threads' arenas, which malloc_trim does not shrink: held at glibc's default, the threshold
+// keeps them mapped on their own, and freeing them gives the memory back.
+void keepLargeBlocksMapped()
+{
+#ifdef __GLIBC__
+    static const bool held = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    Q_UNUSED(held);
+#endif
+}
+
+} // namespace
+
 qsizetype runParts(qsizetype count, const std::function<bool(qsizetype)> &work)
 {
+    keepLargeBlocksMapped();
     // One slot a part, each written by the thread that runs it alone.
     std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
     std::vector<char> goesOn(static_cast<size_t>(count), false);

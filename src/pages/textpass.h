@@ -6,7 +6,7 @@
 #include <QList>
 #include <functional>
 
-// A part notes a point this often, so that the page is found again without a second pass.
+// A pass notes a point this often, so that its page is found again without a second pass.
 constexpr qint64 kCheckpointBytes = 1024 * 1024;
 
 // How a file's text is read: its code page and the offset it starts at, after a byte-order mark.
@@ -50,6 +50,8 @@ public:
     void run(ChunkReader &reader);
 
     const ScanState &state() const { return m_state; }
+    // The code page, once the bytes have settled it.
+    TextEncoding encoding() const { return m_encoding; }
     // The text ended in these bytes, at a NUL or at the end of the file.
     bool ended() const { return m_ended; }
 

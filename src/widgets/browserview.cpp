@@ -279,6 +279,30 @@ QWebEngineView *newChineseView(QWidget *parent, BrowserView::Source source)
     return view;
 }
 
+// Calls a function from the event loop once the widget has painted next.
+class AfterNextPaint final : public QObject
+{
+public:
+    AfterNextPaint(QWidget *widget, std::function<void()> then)
+        : QObject(widget), m_then(std::move(then))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_then) {
+            QTimer::singleShot(0, parent(), std::exchange(m_then, {}));
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
 } // namespace
 
 BrowserView::BrowserView(QString appDir, QWidget *parent, Source source)
@@ -395,6 +419,24 @@ void BrowserView::readAtEnd(std::function<void(bool atEnd)> answer)
 bool BrowserView::showsWrittenPage() const
 {
     return m_state == State::Ready && !m_held;
+}
+
+void BrowserView::afterWrittenPages(std::function<void()> then)
+{
+    // A script runs after the ones sent before it, the writes among them; the page they wrote
+    // is on screen once the view has painted after that.
+    const auto ask = [view = QPointer<QWebEngineView>(m_view), then = std::move(then)] {
+        if (!view)
+            return;
+        view->page()->runJavaScript(QStringLiteral("0"), [view, then](const QVariant &) {
+            if (QWidget *drawn = view ? view->focusProxy() : nullptr)
+                new AfterNextPaint(drawn, then);
+        });
+    };
+    if (m_state == State::Ready && !m_held)
+        ask();
+    else
+        connect(this, &BrowserView::loadFinished, this, ask, Qt::SingleShotConnection);
 }
 
 void BrowserView::finishLoad(bool ok)

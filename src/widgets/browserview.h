@@ -60,6 +60,9 @@ public:
     void readAtEnd(std::function<void(bool atEnd)> answer);
     // The page written last is in place and no other waits.
     bool showsWrittenPage() const;
+    // Calls then from the event loop once the pages written so far, or the navigation under
+    // way, are on screen: in the document, and the view painted after that.
+    void afterWrittenPages(std::function<void()> then);
 
     // The body element's outer markup, or the empty text on any failure; answered later.
     void readBodyMarkup(std::function<void(const QString &markup)> answer);

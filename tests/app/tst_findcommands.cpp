@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStringEncoder>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -171,21 +171,25 @@ private Q_SLOTS:
         const auto watch = whenModal<ChapterDialog>([&](ChapterDialog *dialog) {
             asked = true;
             QCOMPARE(dialog->windowTitle(), u"章节目录"_s);
-            QTreeWidget *list = dialog->list();
-            QCOMPARE(list->topLevelItemCount(), 2);
+            QTreeView *list = dialog->list();
+            const QAbstractItemModel *rows = list->model();
+            const auto text = [&](int row, int column) {
+                return rows->index(row, column).data().toString();
+            };
+            QCOMPARE(rows->rowCount(), 2);
             QCOMPARE(dialog->countLine()->text(), u"共 2 章"_s);
-            QCOMPARE(list->topLevelItem(0)->text(0), u"第一章 风起"_s);
-            QCOMPARE(list->topLevelItem(0)->text(1), u"3"_s);
-            QCOMPARE(list->topLevelItem(1)->text(0), u"第二章 云涌"_s);
-            QCOMPARE(list->topLevelItem(1)->text(1), u"7"_s);
-            QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), selectedRow);
-            QTreeWidgetItem *chosen = list->topLevelItem(chosenRow);
+            QCOMPARE(text(0, 0), u"第一章 风起"_s);
+            QCOMPARE(text(0, 1), u"3"_s);
+            QCOMPARE(text(1, 0), u"第二章 云涌"_s);
+            QCOMPARE(text(1, 1), u"7"_s);
+            QCOMPARE(list->currentIndex().row(), selectedRow);
+            const QModelIndex chosen = rows->index(chosenRow, 0);
             if (doubleClick) {
-                const QRect row = list->visualItemRect(chosen);
+                const QRect row = list->visualRect(chosen);
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
                 QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
             } else {
-                list->setCurrentItem(chosen);
+                list->setCurrentIndex(chosen);
                 QTest::keyClick(list, Qt::Key_Return);
             }
         });
@@ -222,8 +226,9 @@ private Q_SLOTS:
         const auto watch = whenModal<ChapterDialog>([&](ChapterDialog *dialog) {
             asked = true;
             QStringList rows;
-            for (int row = 0; row < dialog->list()->topLevelItemCount(); ++row)
-                rows.append(dialog->list()->topLevelItem(row)->text(0));
+            const QAbstractItemModel *model = dialog->list()->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                rows.append(model->index(row, 0).data().toString());
             QCOMPARE(rows, titles);
             QTEST(dialog->countLine()->text(), "count");
             QTest::keyClick(dialog->list(), Qt::Key_Escape);

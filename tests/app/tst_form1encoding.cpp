@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStringEncoder>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -117,8 +117,9 @@ private:
     {
         QStringList titles;
         const auto watch = whenModal<ChapterDialog>([&](ChapterDialog *dialog) {
-            for (int row = 0; row < dialog->list()->topLevelItemCount(); ++row)
-                titles.append(dialog->list()->topLevelItem(row)->text(0));
+            const QAbstractItemModel *rows = dialog->list()->model();
+            for (int row = 0; row < rows->rowCount(); ++row)
+                titles.append(rows->index(row, 0).data().toString());
             dialog->reject();
         });
         window.showChapters();

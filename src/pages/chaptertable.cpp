@@ -1,0 +1,34 @@
+#include "pages/chaptertable.h"
+
+#include <algorithm>
+
+QStringView ChapterTable::title(qsizetype index) const
+{
+    const qsizetype begin = index == 0 ? 0 : m_titleEnds[index - 1];
+    return QStringView(m_titles).sliced(begin, m_titleEnds[index] - begin);
+}
+
+qsizetype ChapterTable::chapterAt(qint64 offset) const
+{
+    const auto after = std::upper_bound(m_offsets.cbegin(), m_offsets.cend(), offset);
+    return qMax<qsizetype>(0, after - m_offsets.cbegin() - 1);
+}
+
+void ChapterTable::append(QStringView title, qint64 offset)
+{
+    m_titles += title;
+    m_titleEnds.append(m_titles.size());
+    m_offsets.append(offset);
+}
+
+void ChapterTable::append(const ChapterTable &other, qint64 shift)
+{
+    const qsizetype base = m_titles.size();
+    m_titles += other.m_titles;
+    m_titleEnds.reserve(size() + other.size());
+    m_offsets.reserve(size() + other.size());
+    for (qsizetype index = 0; index < other.size(); ++index) {
+        m_titleEnds.append(base + other.m_titleEnds[index]);
+        m_offsets.append(shift + other.m_offsets[index]);
+    }
+}
