@@ -1,5 +1,6 @@
 #include "e2e/novel.h"
 #include "e2e/readerprocess.h"
+#include "e2e/readerscreen.h"
 #include "e2e/screenimages.h"
 #include "e2e/settingslayout.h"
 #include "e2e/virtualdisplay.h"
@@ -12,10 +13,10 @@
 namespace {
 
 constexpr int ScreenTimeout = 20000;
-constexpr QRect PageText{169 + 5, 30, 834 - 174 - 20, 533 - 60 - 20};
-constexpr QPoint InPage{169 + 5 + 300, 30 + 200};
+using ReaderLayout::InPage;
+using ReaderLayout::PageText;
 // The toolbar's third button opens the settings dialog.
-constexpr QPoint SettingsButton{169 + 5 + 9 + 67 * 2 + 67 / 2, 26 / 2};
+constexpr QPoint SettingsButton{ReaderLayout::ReadingLeft + 9 + 67 * 2 + 67 / 2, 26 / 2};
 
 } // namespace
 

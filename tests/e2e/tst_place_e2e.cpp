@@ -1,5 +1,6 @@
 #include "e2e/novel.h"
 #include "e2e/readerprocess.h"
+#include "e2e/readerscreen.h"
 #include "e2e/screenimages.h"
 #include "e2e/virtualdisplay.h"
 
@@ -15,26 +16,12 @@ namespace {
 constexpr int StartTimeout = 60000;
 constexpr int ScreenTimeout = 20000;
 constexpr int Words = 1500;
-// The view without the bands where the engine draws its scroll bars.
-constexpr QRect PageText{169 + 5, 30, 834 - 174 - 20, 533 - 60 - 20};
-constexpr QPoint InPage{169 + 5 + 300, 30 + 200};
+using ReaderLayout::InPage;
+using ReaderLayout::PageText;
 
 QImage settledPage(const ReaderProcess &reader, const QImage &differentFrom = {})
 {
-    QImage previous;
-    QImage settled;
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            const QImage current = reader.screenshot().copy(PageText);
-            const bool stable = !previous.isNull() && differingPixels(current, previous) == 0;
-            previous = current;
-            if (stable && showsText(current) &&
-                (differentFrom.isNull() || differingPixels(current, differentFrom) > 0))
-                settled = current;
-            return !settled.isNull();
-        },
-        ScreenTimeout));
-    return settled;
+    return settledArea(reader, PageText, differentFrom, ScreenTimeout);
 }
 
 // The fewest differing pixels over vertical shifts of less than a line: the same line at the

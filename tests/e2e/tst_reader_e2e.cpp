@@ -1,5 +1,6 @@
 #include "e2e/novel.h"
 #include "e2e/readerprocess.h"
+#include "e2e/readerscreen.h"
 #include "e2e/screenimages.h"
 #include "e2e/settingslayout.h"
 #include "e2e/virtualdisplay.h"
@@ -12,13 +13,7 @@ namespace {
 
 // Where the controls sit in the reader window's client area at its start size, the sidebar shown.
 namespace Layout {
-constexpr int Width = 834;
-constexpr int Height = 533;
-constexpr int ReadingLeft = 169 + 5; // sidebar, then splitter
-constexpr int BarHeight = 30;
-constexpr QRect ReadingView{ReadingLeft, BarHeight, Width - ReadingLeft, Height - 2 * BarHeight};
-// The view without the bands where the engine draws its scroll bars, which come and go.
-constexpr QRect PageText = ReadingView.adjusted(0, 0, -20, -20);
+using namespace ReaderLayout;
 // The status label's strip: the right-hand bottom panel is 379 wide, the label ends at 193 in it.
 constexpr QRect StatusLabel{Width - 379, Height - BarHeight + 11, 193, 12};
 constexpr QPoint FirstFileRow{5 + 60, 16 / 2 + 2};
@@ -52,24 +47,9 @@ QImage pageArea(const QImage &window)
     return window.copy(Layout::PageText);
 }
 
-// Polls until the page area shows text and two captures in a row agree, so that a later
-// comparison never catches the engine half-way; a null image when that never happens.
 QImage settledPage(const ReaderProcess &reader, const QImage &differentFrom = {})
 {
-    QImage previous;
-    QImage settled;
-    const bool found = QTest::qWaitFor(
-        [&] {
-            const QImage current = pageArea(reader.screenshot());
-            const bool stable = !previous.isNull() && differingPixels(current, previous) == 0;
-            previous = current;
-            if (stable && showsText(current) &&
-                (differentFrom.isNull() || differingPixels(current, differentFrom) > 0))
-                settled = current;
-            return !settled.isNull();
-        },
-        ScreenTimeout);
-    return found ? settled : QImage();
+    return settledArea(reader, Layout::PageText, differentFrom, ScreenTimeout);
 }
 
 // One case's world: an application directory and an X server of its own.

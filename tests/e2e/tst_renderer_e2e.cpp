@@ -1,4 +1,5 @@
 #include "e2e/readerprocess.h"
+#include "e2e/readerscreen.h"
 #include "e2e/screenimages.h"
 #include "e2e/virtualdisplay.h"
 
@@ -12,12 +13,6 @@
 // process that ran out of memory.
 
 namespace {
-
-// The reader window's client area at its start size, the sidebar shown; the page text without
-// the bands where the engine draws its scroll bars.
-constexpr int ReadingLeft = 169 + 5;
-constexpr int BarHeight = 30;
-constexpr QRect PageText{ReadingLeft, BarHeight, 834 - ReadingLeft - 20, 533 - 2 * BarHeight - 20};
 
 const QString AppTitle = QStringLiteral("KavrinTXT小说阅读器");
 constexpr int StartTimeout = 60000;
@@ -59,7 +54,7 @@ QList<qint64> renderersOf(qint64 session)
 
 bool showsPage(const ReaderProcess &reader)
 {
-    return showsText(reader.screenshot().copy(PageText));
+    return showsText(reader.screenshot().copy(ReaderLayout::PageText));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "e2e/novel.h"
 #include "e2e/readerprocess.h"
+#include "e2e/readerscreen.h"
 #include "e2e/screenimages.h"
 #include "e2e/virtualdisplay.h"
 
@@ -10,42 +11,14 @@
 
 namespace {
 
-// The reader window's client area at its start size, the sidebar shown.
-constexpr int WindowWidth = 834;
-constexpr int WindowHeight = 533;
-constexpr int ReadingLeft = 169 + 5;
-constexpr int BarHeight = 30;
-constexpr QRect ReadingView{ReadingLeft, BarHeight, WindowWidth - ReadingLeft,
-                            WindowHeight - 2 * BarHeight};
-// Without the bands where the engine draws its scroll bars.
-constexpr QRect PageText = ReadingView.adjusted(0, 0, -20, -20);
+using namespace ReaderLayout;
 // The page buttons' panel of the bottom bar; the status label's right edge is at 193 in it.
-constexpr int PageBarLeft = WindowWidth - 379;
-constexpr int BottomBarTop = WindowHeight - BarHeight;
+constexpr int PageBarLeft = Width - 379;
+constexpr int BottomBarTop = Height - BarHeight;
 constexpr int LabelRight = PageBarLeft + 193;
 
 constexpr int StartTimeout = 60000;
 constexpr int ScreenTimeout = 30000;
-
-// The area once two captures in a row agree and it differs from differentFrom (when given);
-// a null image when that never happens.
-QImage settled(const ReaderProcess &reader, const QRect &area, const QImage &differentFrom = {})
-{
-    QImage previous;
-    QImage found;
-    const bool settles = QTest::qWaitFor(
-        [&] {
-            const QImage current = reader.screenshot().copy(area);
-            if (!previous.isNull() && differingPixels(current, previous) == 0 &&
-                showsText(current) &&
-                (differentFrom.isNull() || differingPixels(current, differentFrom) > 0))
-                found = current;
-            previous = current;
-            return !found.isNull();
-        },
-        ScreenTimeout);
-    return settles ? found : QImage();
-}
 
 QString title(const ReaderProcess &reader)
 {
@@ -78,20 +51,20 @@ private Q_SLOTS:
     void thePageAfterATurnStartsAtItsTop()
     {
         QVERIFY(startWith({QStringLiteral("File=") + m_novel, QStringLiteral("Page=1")}));
-        const QImage top = settled(*m_reader, PageText);
+        const QImage top = settledArea(*m_reader, PageText);
         QVERIFY2(!top.isNull(), "the first page never showed text");
         // The keys go to the page once it holds the focus.
         m_display->click(m_reader->window(), ReadingView.center());
         m_display->keys(m_reader->window(), {QStringLiteral("End")});
-        QVERIFY2(!settled(*m_reader, PageText, top).isNull(), "End did not scroll the page");
+        QVERIFY2(!settledArea(*m_reader, PageText, top).isNull(), "End did not scroll the page");
 
         m_display->keys(m_reader->window(), {QStringLiteral("Right")});
         QTRY_COMPARE_WITH_TIMEOUT(m_app->config(QStringLiteral("Page")),
                                   std::optional(QStringLiteral("2")), ScreenTimeout);
-        const QImage turned = settled(*m_reader, PageText, top);
+        const QImage turned = settledArea(*m_reader, PageText, top);
         QVERIFY2(!turned.isNull(), "the second page never showed");
         m_display->keys(m_reader->window(), {QStringLiteral("Home")});
-        const QImage home = settled(*m_reader, PageText);
+        const QImage home = settledArea(*m_reader, PageText);
         QVERIFY(!home.isNull());
         QCOMPARE(differingPixels(home, turned), 0);
     }
@@ -99,13 +72,13 @@ private Q_SLOTS:
     void aLeftDragScrollsTheText()
     {
         QVERIFY(startWith({QStringLiteral("File=") + m_novel, QStringLiteral("Page=1")}));
-        const QImage before = settled(*m_reader, PageText);
+        const QImage before = settledArea(*m_reader, PageText);
         QVERIFY2(!before.isNull(), "the page never showed text");
         pointTo(ReadingView.center());
         xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
         pointTo(ReadingView.center() - QPoint(0, 150));
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        QVERIFY2(!settled(*m_reader, PageText, before).isNull(), "the drag scrolled nothing");
+        QVERIFY2(!settledArea(*m_reader, PageText, before).isNull(), "the drag scrolled nothing");
     }
 
     void aRightClickLeavesNoDragBehind_data()
@@ -118,12 +91,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, menuKey);
         QVERIFY(startWith({QStringLiteral("File=") + m_novel, QStringLiteral("Page=1")}));
-        QVERIFY2(!settled(*m_reader, PageText).isNull(), "the page never showed text");
+        QVERIFY2(!settledArea(*m_reader, PageText).isNull(), "the page never showed text");
         m_display->click(m_reader->window(), ReadingView.center(), 3);
         QTRY_COMPARE_WITH_TIMEOUT(m_reader->otherWindows().size(), 1, ScreenTimeout);
         m_display->keys(0, {menuKey});
         QTRY_COMPARE_WITH_TIMEOUT(m_reader->otherWindows(), QList<WindowId>(), ScreenTimeout);
-        const QImage before = settled(*m_reader, PageText);
+        const QImage before = settledArea(*m_reader, PageText);
         QVERIFY(!before.isNull());
 
         pointTo(ReadingView.center() - QPoint(0, 150));
