@@ -99,7 +99,7 @@ ChapterTable listChapterTable(const QString &path, TextEncoding encoding)
                 const qsizetype lineEnd = findLineEnd(view, lineStart, view.end());
                 const bool whole = lineEnd < view.end() || view.endsText();
                 if (whole && starts.mayStart(view.at(lineStart), lineEnd - lineStart)) {
-                    advance(view, cursor, lineStart, kNoUnitLimit);
+                    advance(view, cursor, lineStart, kNever);
                     TextCursor line = cursor;
                     QString heading = decodeFrom(view, line, lineEnd, kHeadingUnits);
                     // The line end the text's last line is given.
@@ -113,7 +113,7 @@ ChapterTable listChapterTable(const QString &path, TextEncoding encoding)
                 }
                 lineStart = lineEnd + lineEndBytes;
             }
-            advance(view, cursor, pieceEnd, kNoUnitLimit);
+            advance(view, cursor, pieceEnd, kNever);
             units[index] = cursor.state.units;
         });
     const QList<TextCursor> pieceBegins = pieceStarts(pieces, units);

@@ -4,9 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <limits>
 
-constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 // The bytes from the first one of 0x80 or above that settle the code page.
 constexpr qsizetype kUtf8Window = 64 * 1024;
 // A block and the longest character that may start in its last byte.

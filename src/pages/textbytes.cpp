@@ -188,7 +188,7 @@ bool TextBytes::scan(
         }
         if (notice.awaited()) {
             TextCursor cursor = pieceStart(piece);
-            advance(view, cursor, piece.end, kNoUnitLimit);
+            advance(view, cursor, piece.end, kNever);
             if (cursor.pos >= piece.end) {
                 piece.end = cursor.pos;
                 notice.give(piece.end);

@@ -263,7 +263,7 @@ QString decodeFrom(const TextView &text, TextCursor &cursor, qsizetype byteLimit
 {
     QString out;
     const qint64 end =
-        maxUnits > kNoUnitLimit - cursor.state.units ? kNoUnitLimit : cursor.state.units + maxUnits;
+        maxUnits > kNever - cursor.state.units ? kNever : cursor.state.units + maxUnits;
     const qsizetype minBytes = qMax<qsizetype>(0, qMin(byteLimit, text.end()) - cursor.pos);
     const DecodeStop stop = decodeBytes(
         text.encoding(), text.at(cursor.pos), text.end() - cursor.pos, text.endsText(),

@@ -75,8 +75,8 @@ constexpr char16_t kReplacement = 0xFFFD;
 // The most bytes one character takes.
 constexpr qsizetype kLongestCharacter = 4;
 
-// A unit limit that no text reaches.
-constexpr qint64 kNoUnitLimit = std::numeric_limits<qint64>::max();
+// An offset, a unit count or a limit that no file or text reaches.
+constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 
 // s[0] is a lead and s[1] a digit: lead, digit, lead, digit is one GB18030 character.
 inline DecodedChar decodeGbkFourBytes(const uchar *s, qsizetype available, bool textEnd)

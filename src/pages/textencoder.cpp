@@ -99,7 +99,7 @@ QByteArray encodeText(QStringView text, TextEncoding encoding)
     QString back;
     ScanState state;
     decodeBytes(encoding, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), false,
-                state, bytes.size(), kNoUnitLimit,
+                state, bytes.size(), kNever,
                 [&](qint64, char16_t unit) { back.append(QChar(unit)); });
     return back == text ? bytes : QByteArray();
 }

@@ -50,7 +50,7 @@ public:
     const TextCursor &to(qsizetype pos)
     {
         if (m_cursor.pos < pos)
-            advance(m_text, m_cursor, pos, kNoUnitLimit);
+            advance(m_text, m_cursor, pos, kNever);
         return m_cursor;
     }
 
@@ -228,7 +228,7 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
         [&](qsizetype index, const TextPiece &piece, const TextView &view) {
             TextCursor start = pieceStart(piece);
             found[index] = look(view, start, piece.begin, piece.end);
-            advance(view, start, piece.end, kNoUnitLimit);
+            advance(view, start, piece.end, kNever);
             units[index] = start.state.units;
         },
         cancel);
@@ -293,7 +293,7 @@ SearchHit findText(const QString &path, const QString &query, qint64 from,
     // them, as a lead and a digit do.
     QByteArray buffer;
     const TextView view = text.read(before.pos, match->pos + kLongestCharacter, buffer);
-    const QString prefix = decodeFrom(view, before, match->pos, kNoUnitLimit);
+    const QString prefix = decodeFrom(view, before, match->pos, kNever);
     hit.shownStart = shownLength(QStringView(prefix).sliced(qMin(skipped, prefix.size())));
     return hit;
 }

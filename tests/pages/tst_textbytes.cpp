@@ -131,7 +131,7 @@ private Q_SLOTS:
         QList<QString> decoded(pieces.size());
         text.scan(pieces, 0, [&](qsizetype index, const TextPiece &piece, const TextView &view) {
             TextCursor cursor = pieceStart(piece);
-            decoded[index] = decodeFrom(view, cursor, piece.end, kNoUnitLimit);
+            decoded[index] = decodeFrom(view, cursor, piece.end, kNever);
         });
         QCOMPARE(text.size(), nul);
         QCOMPARE(pieces.back().end, nul);
@@ -193,7 +193,7 @@ private Q_SLOTS:
                           [&](qsizetype index, const TextPiece &piece, const TextView &view) {
                               viewBytes[index] = view.end() - view.begin();
                               TextCursor cursor = pieceStart(piece);
-                              decoded[index] = decodeFrom(view, cursor, piece.end, kNoUnitLimit);
+                              decoded[index] = decodeFrom(view, cursor, piece.end, kNever);
                           }));
         QCOMPARE(decoded.join(QString()), referenceText(bytes));
         QCOMPARE(pieces.back().end, bytes.size());
