@@ -219,7 +219,9 @@ private:
     void zoomBy(int steps);
     void showNight(bool night);
     void reopenLastFile(const ConfigFile &config);
-    void readAloudFrom(qsizetype pageOffset);
+    // Reading aloud goes on from the line at the view's top (shownOffset in the shown text).
+    void readOnFromTop(qint64 shownOffset);
+    void readOnAfterTurn();
     void sayNextSentence();
     void sayNextSentenceGuarded();
     void stopReadingAloud();
@@ -299,8 +301,10 @@ private:
     QPalette m_dayPalette;
     QTextToSpeech *m_speech = nullptr;
     bool m_readingAloud = false;
-    // Where in m_pageText the next sentence is looked for, and whether one is being said.
+    // Where in m_pageText the next sentence is looked for, the page shown that it counts in, and
+    // whether one is being said.
     qsizetype m_readFrom = 0;
+    quint64 m_readShown = 0;
     bool m_saying = false;
     // A book opened at its start whose later place is offered until the reader moves on.
     struct ResumeOffer

@@ -73,18 +73,36 @@ void Form1::readAloud()
     m_speech->setRate(speechRate(ConfigFile(configPath()).snapshot()) / double(FastestSpeechRate));
     const quint64 shown = m_shownPages;
     m_wb->readTopTextOffset([this, shown](qint64 offset) {
-        if (shown == m_shownPages && !m_readingAloud)
-            readAloudFrom(offset < 0 ? 0 : pageOffsetOfShown(m_pageText, offset));
+        if (shown == m_shownPages && !m_readingAloud) {
+            m_readingAloud = true;
+            readOnFromTop(offset);
+            if (m_speech->state() == QTextToSpeech::Ready)
+                sayNextSentenceGuarded();
+        }
     });
 }
 
-void Form1::readAloudFrom(qsizetype pageOffset)
+void Form1::readOnFromTop(qint64 shownOffset)
 {
-    m_readingAloud = true;
-    m_readFrom = pageOffset;
+    m_readFrom = shownOffset < 0 ? 0 : pageOffsetOfShown(m_pageText, shownOffset);
+    m_readShown = m_shownPages;
     m_saying = false;
-    if (m_speech->state() == QTextToSpeech::Ready)
+}
+
+// A page the reader turned to while a sentence was said is read on from the line at its top,
+// once the view says which that is.
+void Form1::readOnAfterTurn()
+{
+    m_saying = true;
+    const quint64 shown = m_shownPages;
+    m_wb->readTopTextOffset([this, shown](qint64 offset) {
+        if (!m_readingAloud)
+            return;
+        if (shown == m_shownPages)
+            readOnFromTop(offset);
+        m_saying = false;
         sayNextSentenceGuarded();
+    });
 }
 
 // At the end of the page's text the next page is shown and read from its start.
@@ -92,6 +110,10 @@ void Form1::sayNextSentence()
 {
     if (m_saying)
         return;
+    if (m_readShown != m_shownPages) {
+        readOnAfterTurn();
+        return;
+    }
     Sentence sentence = nextSentence(m_pageText, m_readFrom);
     if (sentence.start < 0) {
         const qint32 page = m_state.CurrentPage;
@@ -101,6 +123,7 @@ void Form1::sayNextSentence()
             stopReadingAloud();
             return;
         }
+        m_readShown = m_shownPages;
         sentence = nextSentence(m_pageText, 0);
         if (sentence.start < 0) {
             stopReadingAloud();

@@ -78,6 +78,39 @@ private Q_SLOTS:
         QTRY_COMPARE(speechState(), QTextToSpeech::Ready);
     }
 
+    // A page turned to while a sentence is said is read on from its top, not from where the
+    // reading stood on the page before.
+    void goesOnFromTheTopOfAPageTurnedTo()
+    {
+        QString book;
+        for (const QString &page : {u"第%1行。\r\n"_s, u"次%1行。\r\n"_s}) {
+            for (int line = 0; line < 60; ++line)
+                book += page.arg(line, 2, 10, QLatin1Char('0'));
+        }
+        QVERIFY(m_reader->writeFile(u"book.txt"_s, book.toUtf8()));
+        QVERIFY(m_reader->writeConfig({u"Words=%1"_s.arg(book.size() / 2), u"Line-Height=300%"_s,
+                                       u"File="_s + m_reader->path(u"book.txt"_s), u"Page=1"_s}));
+        Form1 &window = m_reader->start();
+        QApplication::setActiveWindow(&window);
+        const QString first = ReaderFixture::shownForm(book.first(book.size() / 2));
+        const QString second = ReaderFixture::shownForm(book.sliced(book.size() / 2));
+        m_reader->waitForPage(first);
+        window.wb()->scrollToTextOffset(first.indexOf(u"第40行"_s));
+        QTRY_COMPARE(topOffset(), first.indexOf(u"第40行"_s));
+        QTest::keyClick(window.windowHandle(), Qt::Key_F8);
+        QTRY_COMPARE_WITH_TIMEOUT(speechState(), QTextToSpeech::Speaking, 20000);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+        m_reader->waitForPage(second);
+        QVERIFY(window.readsAloud());
+        // Each line is a sentence said at the top: the first the view moves to is near the top.
+        qint64 top = 0;
+        QVERIFY(QTest::qWaitFor([&] { return (top = topOffset()) > 0; }, 30000));
+        QVERIFY2(top < second.indexOf(u"次05行"_s), qPrintable(QString::number(top)));
+        QTest::keyClick(window.windowHandle(), Qt::Key_F8);
+        QTRY_VERIFY(!window.readsAloud());
+        QTRY_COMPARE(speechState(), QTextToSpeech::Ready);
+    }
+
     // Esc and a click in the page stop it where it is.
     void stops_data()
     {
