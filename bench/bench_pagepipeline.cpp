@@ -138,7 +138,7 @@ std::function<qint64()> countInCache(const QString &path)
     const TextView view = text.read(stretch.begin, stretch.end, *bytes);
     return [bytes, view, stretch] {
         TextCursor cursor = pieceStart(stretch);
-        advance(view, cursor, view.end(), kNoUnitLimit);
+        advance(view, cursor, view.end(), kNever);
         return cursor.state.units;
     };
 }
@@ -360,7 +360,7 @@ void printTurns(const QList<Novel> &novels, const CollectingReporter &reporter)
         BookIndexCache index;
         options.index = &index;
         loadPage(novel.path, 1, kWordsPerPage, options);
-        const std::optional<BookIndex> kept = index.find(novel.path, OpenFile(novel.path));
+        const std::optional<BookIndex> kept = index.find(novel.path, TextEncoding::Undecided, OpenFile(novel.path));
         const qint64 points = kept && kept->pages ? kept->pages->checkpoints.size() : 0;
         const double kib = double(points * qint64(sizeof(Checkpoint))) / 1024;
         std::printf("  %-12s %.3f ms; out of the page cache %.3f ms; the index %lld points, %.1f "

@@ -569,17 +569,11 @@ int slowSync(int fd)
 
 // Page turns in quick succession while each sync takes 0.4 s: the page shows without waiting
 // for its sync, and the page reached is on disk soon after the last key.
-void measureSlowSyncTurns()
+void measureSlowSyncTurns(const QString &novel)
 {
     constexpr double ShownTarget = 150;
     constexpr double SyncedTarget = 2000;
-    QTemporaryDir dir;
-    const QString appDir = prepareAppDir(dir.path(), 1000 * 1000);
-    Form1 window(appDir, QStringLiteral("http://127.0.0.1:9"));
-    window.show();
-    QApplication::setActiveWindow(&window);
-    auto *view = qobject_cast<QWebEngineView *>(window.wb()->viewWindow());
-    waitUntil(view, PreLength, [](const QVariant &length) { return length.toInt() > 0; });
+    ReaderOnBook reader(novel);
     flushPendingSyncs();
 
     fileCalls().fdatasync = slowSync;
@@ -587,16 +581,12 @@ void measureSlowSyncTurns()
     bool recorded = true;
     QElapsedTimer clock;
     for (int round = 0; round < 7; ++round) {
-        const QString before = evalJs(view, QString::fromLatin1(PreStart)).toString();
         clock.start();
-        QTest::keyClick(window.windowHandle(), Qt::Key_Right);
-        waitUntil(view, PreStart,
-                  [&](const QVariant &start) { return start.toString() != before; });
-        turns.push_back(double(clock.nsecsElapsed()) / 1e6);
-        const ConfigFile config(appDir + QStringLiteral("Config.ini"));
+        turns.push_back(reader.turn());
+        const ConfigFile config(reader.appDir() + QStringLiteral("Config.ini"));
         recorded = recorded &&
                    config.ReadValue(QStringLiteral("Config"), QStringLiteral("Page"), QString()) ==
-                       QString::number(window.state().CurrentPage);
+                       QString::number(reader.window().state().CurrentPage);
     }
     flushPendingSyncs();
     const double synced = double(clock.nsecsElapsed()) / 1e6;
@@ -675,6 +665,6 @@ int main(int argc, char *argv[])
         ReaderOnBook reader(headings);
         measureChapterList(reader, "a book of a million headings");
     }
-    measureSlowSyncTurns();
+    measureSlowSyncTurns(small);
     return 0;
 }
