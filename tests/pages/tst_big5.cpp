@@ -162,13 +162,8 @@ private Q_SLOTS:
             collection += iconvBytes(line, "BIG5") + "\n";
         const QString path = m_files.with(collection);
         QCOMPARE(TextBytes(path).encoding(), TextEncoding::Big5);
-        QCOMPARE(loadPage(path, 1, 20).text, QStringDecoder("Big5")
-                                                 .decode(collection)
-                                                 .
-                                                 operator QString()
-                                                 .left(20)
-                                                 .replace(u"\n"_s, u"\r\n"_s)
-                                                 .left(20));
+        QString decoded = QStringDecoder("Big5").decode(collection);
+        QCOMPARE(loadPage(path, 1, 20).text, decoded.replace(u"\n"_s, u"\r\n"_s).left(20));
     }
 
 private:
