@@ -371,7 +371,8 @@ void printTurns(const QList<Novel> &novels, const CollectingReporter &reporter)
 }
 
 // The full pass over small books cut into each number of parts, the numbers taken in turn
-// round after round so that the machine's other work falls on all alike, the fastest of each.
+// round after round, each round starting one further on, so that the machine's other work and
+// what one pass leaves in the caches for the next fall on all alike; the fastest of each.
 void printPartSwitch(const QString &directory)
 {
     const std::vector<int> counts = {1, 2, 4, 8, allCores()};
@@ -384,7 +385,8 @@ void printPartSwitch(const QString &directory)
         const qint64 size = QFileInfo(novel.path).size();
         std::vector<double> fastest(counts.size() + 1, 1e9);
         for (int round = 0; round < 41; ++round) {
-            for (size_t at = 0; at <= counts.size(); ++at) {
+            for (size_t step = 0; step <= counts.size(); ++step) {
+                const size_t at = (step + size_t(round)) % (counts.size() + 1);
                 // The last is the engine's own choice.
                 PassOptions options;
                 if (at < counts.size()) {

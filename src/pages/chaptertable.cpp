@@ -25,8 +25,8 @@ void ChapterTable::append(const ChapterTable &other, qint64 shift)
 {
     const qsizetype base = m_titles.size();
     m_titles += other.m_titles;
-    m_titleEnds.reserve(size() + other.size());
-    m_offsets.reserve(size() + other.size());
+    // Grown by the lists' own steps: a book's pieces are appended one by one, and room made for
+    // each alone would copy the whole table again at every piece.
     for (qsizetype index = 0; index < other.size(); ++index) {
         m_titleEnds.append(base + other.m_titleEnds[index]);
         m_offsets.append(shift + other.m_offsets[index]);
