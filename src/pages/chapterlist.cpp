@@ -24,11 +24,12 @@ public:
     {
         for (const QStringView blank : {u" ", u"\t", u"\u3000"})
             m_blanks.append(encodeText(blank, encoding));
-        for (QChar first : headingFirstCharacters())
-            m_starts.append(encodeText(QString(first), encoding));
-        for (const QByteArray &start : std::as_const(m_starts)) {
-            if (!start.isEmpty())
+        // A character the code page has no bytes for begins no line of the file.
+        for (QChar first : headingFirstCharacters()) {
+            if (QByteArray start = encodeText(QString(first), encoding); !start.isEmpty()) {
                 m_firstBytes[uchar(start.front())] = true;
+                m_starts.append(std::move(start));
+            }
         }
     }
 
