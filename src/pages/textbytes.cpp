@@ -113,7 +113,16 @@ qsizetype nulAt(const uchar *bytes, qsizetype size, TextEncoding encoding)
         const void *nul = size > 0 ? std::memchr(bytes, 0, size_t(size)) : nullptr;
         return nul ? static_cast<const uchar *>(nul) - bytes : size;
     }
-    for (qsizetype at = 0; at + 1 < size; at += 2) {
+    // Four units a word, passed over while none of them is zero (a zero unit leaves the top bit
+    // of some lane set), then unit by unit from the word that may hold one.
+    qsizetype at = 0;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if ((word - 0x0001000100010001ULL) & ~word & 0x8000800080008000ULL)
+            break;
+    }
+    for (; at + 1 < size; at += 2) {
         if (bytes[at] == 0 && bytes[at + 1] == 0)
             return at;
     }

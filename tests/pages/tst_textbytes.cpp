@@ -117,13 +117,21 @@ private Q_SLOTS:
     }
 
     // In UTF-16 the text ends at its first NUL unit: two zero bytes across two units, as a
-    // letter and U+4100 give in UTF-16LE, are no NUL.
+    // letter and U+4100 give in UTF-16LE, are no NUL. The rows put it in each unit of a word.
+    void aUtf16TextEndsAtItsFirstNulUnit_data()
+    {
+        QTest::addColumn<qsizetype>("nul");
+        QTest::newRow("in the first word") << qsizetype(4);
+        for (const qsizetype lane : {0, 1, 2, 3})
+            QTest::addRow("past a piece edge, unit %lld of a word", qint64(lane))
+                << (3 << 19) + 6 + 2 * lane;
+    }
     void aUtf16TextEndsAtItsFirstNulUnit()
     {
+        QFETCH(qsizetype, nul);
         QByteArray bytes = "\xFF\xFE";
         while (bytes.size() < (3 << 20))
             bytes += QStringEncoder("UTF-16LE").encode(QString(48, u'a') + u"\u4100\n"_s);
-        const qsizetype nul = (3 << 19) + 6;
         bytes[nul] = bytes[nul + 1] = '\0';
         TextBytes text(m_files.with(bytes));
         QList<TextPiece> pieces = text.pieces();
@@ -139,7 +147,7 @@ private Q_SLOTS:
         decoded.resize(pieces.size());
         QCOMPARE(decoded.join(QString()), referenceText(bytes));
         QByteArray buffer;
-        const TextView view = text.read(nul - 10, nul + 10, buffer);
+        const TextView view = text.read(qMax<qsizetype>(nul - 10, 2), nul + 10, buffer);
         QCOMPARE(view.end(), nul);
         QVERIFY(view.endsText());
     }
