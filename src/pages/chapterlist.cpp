@@ -1,7 +1,6 @@
 #include "pages/chapterlist.h"
 
 #include "pages/chapterheading.h"
-#include "pages/pageengine.h"
 #include "pages/textcursor.h"
 #include "pages/textencoder.h"
 
@@ -122,24 +121,4 @@ ChapterTable listChapterTable(const QString &path, TextEncoding encoding)
     for (qsizetype index = 0; index < pieces.size(); ++index)
         chapters.append(found[index], pieceBegins[index].state.units);
     return chapters;
-}
-
-QList<Chapter> listChapters(const QString &path, qint32 wordsPerPage, TextEncoding encoding)
-{
-    const ChapterTable table = listChapterTable(path, encoding);
-    QList<Chapter> chapters;
-    chapters.reserve(table.size());
-    for (qsizetype index = 0; index < table.size(); ++index) {
-        const qint64 offset = table.offset(index);
-        chapters.append({table.title(index).toString(), offset, pageOf(offset, wordsPerPage)});
-    }
-    return chapters;
-}
-
-
-qsizetype chapterAt(const QList<Chapter> &chapters, qint64 offset)
-{
-    const auto after = std::upper_bound(chapters.cbegin(), chapters.cend(), offset,
-                                        [](qint64 o, const Chapter &c) { return o < c.offset; });
-    return qMax<qsizetype>(0, after - chapters.cbegin() - 1);
 }

@@ -1,5 +1,6 @@
 #include "pages/chapterheading.h"
 #include "pages/chapterlist.h"
+#include "pages/pageengine.h"
 #include "pages/textbytes.h"
 #include "referencetext.h"
 #include "testfiles.h"
@@ -27,6 +28,22 @@ QList<qint64> plainHeadingOffsets(const QString &plain)
         }
         offset += line.size() + 2;
     }
+    return offsets;
+}
+
+QStringList titlesOf(const ChapterTable &chapters)
+{
+    QStringList titles;
+    for (qsizetype index = 0; index < chapters.size(); ++index)
+        titles.append(chapters.title(index).toString());
+    return titles;
+}
+
+QList<qint64> offsetsOf(const ChapterTable &chapters)
+{
+    QList<qint64> offsets;
+    for (qsizetype index = 0; index < chapters.size(); ++index)
+        offsets.append(chapters.offset(index));
     return offsets;
 }
 
@@ -95,17 +112,12 @@ private Q_SLOTS:
         QStringEncoder encoder(encoding.constData(), encoding.startsWith("UTF-16")
                                                          ? QStringConverter::Flag::WriteBom
                                                          : QStringConverter::Flag::Default);
-        const QList<Chapter> chapters = listChapters(fileWith(encoder.encode(text)), words);
-        QStringList gotTitles;
-        QList<qint64> gotOffsets;
+        const ChapterTable chapters = listChapterTable(fileWith(encoder.encode(text)));
         QList<qint32> gotPages;
-        for (const Chapter &chapter : chapters) {
-            gotTitles.append(chapter.title);
-            gotOffsets.append(chapter.offset);
-            gotPages.append(chapter.page);
-        }
-        QCOMPARE(gotTitles, titles);
-        QCOMPARE(gotOffsets, offsets);
+        for (const qint64 offset : offsetsOf(chapters))
+            gotPages.append(pageOf(offset, words));
+        QCOMPARE(titlesOf(chapters), titles);
+        QCOMPARE(offsetsOf(chapters), offsets);
         QCOMPARE(gotPages, pages);
     }
 
@@ -115,10 +127,7 @@ private Q_SLOTS:
         const QString path =
             m_files.withGbkName(gbk.encode(u"第一章 初见\r\n正文\r\n第二章 别离\r\n"_s));
         QVERIFY(!path.isEmpty());
-        QStringList titles;
-        for (const Chapter &chapter : listChapters(path, 6000))
-            titles.append(chapter.title);
-        QCOMPARE(titles, (QStringList{u"第一章 初见"_s, u"第二章 别离"_s}));
+        QCOMPARE(titlesOf(listChapterTable(path)), (QStringList{u"第一章 初见"_s, u"第二章 别离"_s}));
     }
 
     // Random lines of headings, near-headings and noise in bytes of both code pages, mixed
@@ -142,10 +151,8 @@ private Q_SLOTS:
                 bytes += ends[random.bounded(int(ends.size()))];
             }
             const QList<qint64> expected = plainHeadingOffsets(referenceText(bytes));
-            QList<qint64> got;
-            for (const Chapter &chapter : listChapters(fileWith(bytes), 7))
-                got.append(chapter.offset);
-            QVERIFY2(got == expected, bytes.toHex().constData());
+            QVERIFY2(offsetsOf(listChapterTable(fileWith(bytes))) == expected,
+                     bytes.toHex().constData());
         }
     }
 
@@ -186,9 +193,7 @@ private Q_SLOTS:
             bytes += encoder.encode(line + ends[random.bounded(int(ends.size()))]);
         }
         const QList<qint64> expected = plainHeadingOffsets(referenceText(bytes));
-        QList<qint64> got;
-        for (const Chapter &chapter : listChapters(fileWith(bytes), 6000))
-            got.append(chapter.offset);
+        const QList<qint64> got = offsetsOf(listChapterTable(fileWith(bytes)));
         QCOMPARE(got.size(), chapter);
         QCOMPARE(got, expected);
     }
@@ -237,30 +242,10 @@ private Q_SLOTS:
             QCOMPARE(pieces[1].begin, kPieceBytes);
         for (const TextPiece &piece : pieces)
             QVERIFY(piece.end - piece.begin <= kMaxPieceBytes);
-        const QList<Chapter> chapters = listChapters(path, 6000);
+        const ChapterTable chapters = listChapterTable(path);
         QCOMPARE(chapters.size(), 1);
-        QTEST(chapters.front().title, "title");
-        QCOMPARE(QList<qint64>{chapters.front().offset}, plainHeadingOffsets(referenceText(bytes)));
-    }
-
-    void chapterHoldingAPage_data()
-    {
-        QTest::addColumn<qint64>("pageStart");
-        QTest::addColumn<qsizetype>("index");
-        QTest::newRow("before the first heading: the first") << qint64(0) << qsizetype(0);
-        QTest::newRow("at a heading: that chapter") << qint64(100) << qsizetype(0);
-        QTest::newRow("inside a chapter: that one, not those starting later on the page")
-            << qint64(150) << qsizetype(0);
-        QTest::newRow("two headings before the start: the later") << qint64(320) << qsizetype(2);
-        QTest::newRow("past the last") << qint64(99999) << qsizetype(3);
-    }
-    void chapterHoldingAPage()
-    {
-        QFETCH(qint64, pageStart);
-        QFETCH(qsizetype, index);
-        const QList<Chapter> chapters = {
-            {u"a"_s, 100, 1}, {u"b"_s, 200, 2}, {u"c"_s, 300, 2}, {u"d"_s, 900, 5}};
-        QCOMPARE(chapterAt(chapters, pageStart), index);
+        QTEST(chapters.title(0).toString(), "title");
+        QCOMPARE(offsetsOf(chapters), plainHeadingOffsets(referenceText(bytes)));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "pages/chapterlist.h"
+#include "pages/chaptertable.h"
 
 #include <QTest>
 
@@ -6,11 +6,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ChapterTable tableOf(const QList<Chapter> &chapters)
+struct Heading
+{
+    QString title;
+    qint64 offset;
+};
+
+ChapterTable tableOf(const QList<Heading> &headings)
 {
     ChapterTable table;
-    for (const Chapter &chapter : chapters)
-        table.append(chapter.title, chapter.offset);
+    for (const Heading &heading : headings)
+        table.append(heading.title, heading.offset);
     return table;
 }
 
@@ -23,8 +29,8 @@ class TestChapterTable final : public QObject
 private Q_SLOTS:
     void holdsEachChapter()
     {
-        const QList<Chapter> chapters = {
-            {u"楔子"_s, 0, 1}, {u"第一章 初见"_s, 10, 2}, {u"第二章 别离 风雨"_s, 27, 3}};
+        const QList<Heading> chapters = {
+            {u"楔子"_s, 0}, {u"第一章 初见"_s, 10}, {u"第二章 别离 风雨"_s, 27}};
         const ChapterTable table = tableOf(chapters);
         QCOMPARE(table.size(), chapters.size());
         for (qsizetype index = 0; index < chapters.size(); ++index) {
@@ -36,9 +42,9 @@ private Q_SLOTS:
 
     void tablesPutEndToEnd()
     {
-        ChapterTable joined = tableOf({{u"序章"_s, 0, 1}, {u"第一章"_s, 5, 1}});
+        ChapterTable joined = tableOf({{u"序章"_s, 0}, {u"第一章"_s, 5}});
         joined.append(ChapterTable(), 40);
-        joined.append(tableOf({{u"第二章 夜"_s, 2, 1}, {u"后记"_s, 9, 1}}), 40);
+        joined.append(tableOf({{u"第二章 夜"_s, 2}, {u"后记"_s, 9}}), 40);
         QCOMPARE(joined.size(), 4);
         const QStringList titles = {u"序章"_s, u"第一章"_s, u"第二章 夜"_s, u"后记"_s};
         const QList<qint64> offsets = {0, 5, 42, 49};
@@ -48,24 +54,33 @@ private Q_SLOTS:
         }
     }
 
-    // The chapter a place belongs to, as the list of chapters gives it.
-    void chapterAtAPlace_data()
+    // The chapter a place belongs to: the last one starting at or before it.
+    void chapterHoldingAPlace_data()
     {
         QTest::addColumn<QList<qint64>>("offsets");
-        QTest::newRow("no chapters") << QList<qint64>{};
-        QTest::newRow("one at the start") << QList<qint64>{0};
-        QTest::newRow("the first after some text") << QList<qint64>{5, 9, 20};
-        QTest::newRow("two at one place") << QList<qint64>{3, 7, 7, 12};
+        QTest::addColumn<qint64>("place");
+        QTest::addColumn<qsizetype>("index");
+        const QList<qint64> four = {100, 200, 300, 900};
+        QTest::newRow("no chapters") << QList<qint64>{} << qint64(10) << qsizetype(0);
+        QTest::newRow("before the first heading: the first") << four << qint64(0) << qsizetype(0);
+        QTest::newRow("at a heading: that chapter") << four << qint64(100) << qsizetype(0);
+        QTest::newRow("inside a chapter: that one, not those starting later on the page")
+            << four << qint64(150) << qsizetype(0);
+        QTest::newRow("two headings before the place: the later")
+            << four << qint64(320) << qsizetype(2);
+        QTest::newRow("past the last") << four << qint64(99999) << qsizetype(3);
+        const QList<qint64> twice = {3, 7, 7, 12};
+        QTest::newRow("two at one place: the later") << twice << qint64(7) << qsizetype(2);
+        QTest::newRow("just before a heading: the one before") << twice << qint64(6) << qsizetype(0);
     }
-    void chapterAtAPlace()
+    void chapterHoldingAPlace()
     {
         QFETCH(QList<qint64>, offsets);
-        QList<Chapter> chapters;
+        QFETCH(qint64, place);
+        ChapterTable table;
         for (const qint64 offset : offsets)
-            chapters.append({u"第%1章"_s.arg(offset), offset, 1});
-        const ChapterTable table = tableOf(chapters);
-        for (qint64 offset = 0; offset <= 25; ++offset)
-            QCOMPARE(table.chapterAt(offset), chapterAt(chapters, offset));
+            table.append(u"第%1章"_s.arg(offset), offset);
+        QTEST(table.chapterAt(place), "index");
     }
 };
 

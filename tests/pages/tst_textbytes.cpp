@@ -234,9 +234,9 @@ private Q_SLOTS:
         QCOMPARE(text.size(), head.size());
         QCOMPARE(pieces.back().end, head.size());
 
-        const QList<Chapter> chapters = listChapters(path, 6000);
+        const ChapterTable chapters = listChapterTable(path);
         QCOMPARE(chapters.size(), 1);
-        QCOMPARE(chapters.front().title, u"第一章 开始"_s);
+        QCOMPARE(chapters.title(0), u"第一章 开始"_s);
         const SearchHit hit = findText(path, u"正文"_s, 0, SearchDirection::Forward, 6000);
         QVERIFY(hit.found);
         QCOMPARE(hit.start, qint64(8));
