@@ -41,7 +41,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QTreeView>
+#include <QTableView>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
@@ -456,7 +456,7 @@ protected:
     {
         if (m_shown.ms < 0 && event->type() == QEvent::Paint && watched->parent() &&
             watched->parent()->objectName() == QLatin1String("ChapterList")) {
-            auto *list = static_cast<QTreeView *>(watched->parent());
+            auto *list = static_cast<QTableView *>(watched->parent());
             if (list->model()->rowCount() > 0) {
                 m_shown = {double(m_clock.nsecsElapsed()) / 1e6,
                            statusKiB(QStringLiteral("self"), "RssAnon:")};

@@ -4,7 +4,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -38,17 +38,27 @@ qsizetype ChapterDialog::ask(const ChapterTable &chapters, qsizetype currentChap
                              qint32 wordsPerPage, ScriptConversion conversion)
 {
     auto *model = new ChapterModel(chapters, wordsPerPage, conversion, this);
-    m_list = new QTreeView(this);
+    // A table lays out only the rows in sight; a tree keeps an item of its own for every row.
+    m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("ChapterList"));
+    // The rows' height is set before the rows come: set after, it resizes every row one by one.
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
     m_list->setModel(model);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list->setShowGrid(false);
+    m_list->setWordWrap(false);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QHeaderView *columns = m_list->horizontalHeader();
+    columns->setHighlightSections(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    columns->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     layout()->addWidget(m_list);
     // Enter and a double-click both activate the row.
-    connect(m_list, &QTreeView::activated, this, [this](const QModelIndex &index) {
+    connect(m_list, &QTableView::activated, this, [this](const QModelIndex &index) {
         m_chosen = index.row();
         accept();
     });

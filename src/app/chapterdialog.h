@@ -6,7 +6,7 @@
 #include <QDialog>
 
 class QLabel;
-class QTreeView;
+class QTableView;
 
 // The book's chapters with the page each starts on: Enter or a double-click takes one.
 class ChapterDialog final : public QDialog
@@ -25,10 +25,10 @@ public:
     QLabel *countLine() const { return m_count; }
     // The list while the dialog asks: it is made for each asking and goes when it ends, since
     // a view keeps memory for every row it has laid out.
-    QTreeView *list() const { return m_list; }
+    QTableView *list() const { return m_list; }
 
 private:
     QLabel *m_count;
-    QTreeView *m_list = nullptr;
+    QTableView *m_list = nullptr;
     qsizetype m_chosen = -1;
 };

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStringEncoder>
-#include <QTreeView>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 
@@ -171,7 +171,7 @@ private Q_SLOTS:
         const auto watch = whenModal<ChapterDialog>([&](ChapterDialog *dialog) {
             asked = true;
             QCOMPARE(dialog->windowTitle(), u"章节目录"_s);
-            QTreeView *list = dialog->list();
+            QTableView *list = dialog->list();
             const QAbstractItemModel *rows = list->model();
             const auto text = [&](int row, int column) {
                 return rows->index(row, column).data().toString();

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStringEncoder>
-#include <QTreeView>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 
