@@ -12,9 +12,9 @@ constexpr qint64 kStreamBytes = 16 * 1024 * 1024;
 
 // Below this many bytes a part costs more in starting its thread than it saves, and a text of
 // less than two is read on one thread. Chosen on bench/bench_pagepipeline's pass by the number
-// of parts, where parts of one to two megabytes came out fastest (the figures shift with the
-// machine's load) and a split of a text below 3 MB saves a tenth of a millisecond at most.
-constexpr qint64 kMinPartBytes = 1536 * 1024;
+// of parts, its columns taken in a rotating order: one part was as fast as any at 1 MB, and from
+// 2 MB on two to four parts were faster by up to 1.6 times.
+constexpr qint64 kMinPartBytes = 512 * 1024;
 
 class BookIndexCache;
 
