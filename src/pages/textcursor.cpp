@@ -56,6 +56,22 @@ bool isEightGbkPairs(const uchar *s)
     return _mm_movemask_epi8(inRange) == 0xFFFF;
 }
 
+// Sixteen bytes from a character's start as eight Big5 pairs: a lead, 0x81 to 0xFE, at each
+// even place and a trail, 0x40 to 0x7E or 0xA1 to 0xFE, at each odd one.
+bool isEightBig5Pairs(const uchar *s)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    // As signed bytes 0x81 ... 0xFE are -127 ... -2 and 0xA1 ... 0xFE are -95 ... -2.
+    const __m128i below = _mm_cmplt_epi8(v, _mm_set1_epi8(-1));
+    const int leads =
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-128)), below));
+    const __m128i highTrail = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-96)), below);
+    const __m128i lowTrail = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x3F)),
+                                           _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+    const int trails = _mm_movemask_epi8(_mm_or_si128(highTrail, lowTrail));
+    return (leads & 0x5555) == 0x5555 && (trails & 0xAAAA) == 0xAAAA;
+}
+
 // Fifteen bytes from a character's start as five three-byte sequences whose leads are E1 to EF
 // but ED: five characters of the basic plane that need no further check.
 bool isFiveUtf8Triples(const uchar *s)
@@ -77,9 +93,10 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
     const qsizetype base = text.begin();
     const uchar *s = text.at(base);
     const qsizetype size = text.end() - base;
-    // The inline readings are those of ASCII, GBK pairs and UTF-8; UTF-16 takes the engine's
-    // throughout.
+    // The inline readings are those of ASCII, GBK and Big5 pairs and UTF-8; UTF-16 takes the
+    // engine's throughout.
     const bool gbk = text.encoding() == TextEncoding::Gbk || text.encoding() == TextEncoding::Cp936;
+    const bool big5 = text.encoding() == TextEncoding::Big5;
     const bool utf8 = text.encoding() == TextEncoding::Utf8;
     const bool bytewise = !isUtf16(text.encoding());
     byteLimit = qMin(byteLimit - base, size);
@@ -94,9 +111,11 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
     };
     while (pos < byteLimit && state.units < unitLimit) {
 #if defined(__SSE2__)
-        if ((gbk || utf8) && pos + 16 <= byteLimit && state.units + 8 <= unitLimit) {
-            if (gbk ? isEightGbkPairs(s + pos) : isFiveUtf8Triples(s + pos)) {
-                gbk ? take(16, 8) : take(15, 5);
+        if ((gbk || big5 || utf8) && pos + 16 <= byteLimit && state.units + 8 <= unitLimit) {
+            if (gbk    ? isEightGbkPairs(s + pos)
+                : big5 ? isEightBig5Pairs(s + pos)
+                       : isFiveUtf8Triples(s + pos)) {
+                utf8 ? take(15, 5) : take(16, 8);
                 continue;
             }
         }
@@ -117,6 +136,8 @@ void advanceByCharacters(const TextView &text, TextCursor &cursor, qsizetype byt
             take(1, 1);
         } else if (gbk && Gbk::isLead(lead) && pos + 1 < size && s[pos + 1] >= 0x80 &&
                    Gbk::isTrail(s[pos + 1])) {
+            take(2, 1);
+        } else if (big5 && Big5::isLead(lead) && pos + 1 < size && Big5::isTrail(s[pos + 1])) {
             take(2, 1);
         } else if (utf8 && lead >= 0xE1 && lead <= 0xEF && lead != 0xED && pos + 2 < size &&
                    (s[pos + 1] & 0xC0) == 0x80 && (s[pos + 2] & 0xC0) == 0x80) {
