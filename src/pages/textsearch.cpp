@@ -5,6 +5,7 @@
 #include "pages/textencoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <optional>
 #include <utility>
@@ -109,8 +110,11 @@ public:
         const TextView view(reinterpret_cast<const uchar *>(bytes.constData()), 0, bytes.size(),
                             encoding, true);
         Boundaries boundaries(view, TextCursor{});
-        for (qsizetype pos = 0; pos < bytes.size(); ++pos)
+        for (qsizetype pos = 0; pos < bytes.size(); ++pos) {
             m_symbols.append(symbolAt(boundaries, pos));
+            if (const uchar byte = uchar(m_symbols.back()); isAsciiLetter(byte))
+                m_letters[folded(byte)] = true;
+        }
         m_borders.resize(m_symbols.size() + 1);
         for (qsizetype q = 1, border = 0; q < m_symbols.size(); ++q) {
             while (border > 0 && m_symbols[q] != m_symbols[border])
@@ -152,7 +156,7 @@ private:
         for (qsizetype pos = from; pos < lastStart + size - 1; ++pos) {
             if (matched == 0 && (pos = candidate(text, pos, lastStart)) == lastStart)
                 return;
-            const quint16 symbol = symbolAt(letters, pos);
+            const quint16 symbol = textSymbolAt(letters, pos);
             while (matched > 0 && symbol != m_symbols[matched])
                 matched = m_borders[matched];
             if (symbol == m_symbols[matched])
@@ -165,15 +169,29 @@ private:
         }
     }
 
-    // The first place in [from, end) whose first and last byte may be the query's, or end.
+    // The symbol at pos as far as the query tells it apart: a letter that the query holds in
+    // neither form differs from all its symbols whether it stands alone or not, and where it
+    // stands is not looked up.
+    quint16 textSymbolAt(Boundaries &letters, qsizetype pos) const
+    {
+        const uchar byte = *letters.text().at(pos);
+        if (isAsciiLetter(byte) && !m_letters[folded(byte)])
+            return byte | kTrailLetter;
+        return symbolAt(letters, pos);
+    }
+
+    // The first place in [from, end) whose first, second and last byte may be the query's, or
+    // end. The second tells apart the characters that share a common lead byte.
     qsizetype candidate(const TextView &text, qsizetype from, qsizetype end) const
     {
         const qsizetype last = m_symbols.size() - 1;
+        const qsizetype second = qMin<qsizetype>(1, last);
         const auto cases = [](quint16 symbol) {
             const uchar lower = folded(uchar(symbol));
             return std::pair(lower, isAsciiLetter(lower) ? uchar(lower - ('a' - 'A')) : lower);
         };
         const auto [firstLower, firstUpper] = cases(m_symbols.front());
+        const auto [secondLower, secondUpper] = cases(m_symbols[second]);
         const auto [lastLower, lastUpper] = cases(m_symbols.back());
 #if defined(__SSE2__)
         const auto equal = [](const uchar *at, uchar lower, uchar upper) {
@@ -183,15 +201,20 @@ private:
         };
         for (; end - from >= 16; from += 16) {
             const uchar *s = text.at(from);
-            if (const int bits = _mm_movemask_epi8(_mm_and_si128(
-                    equal(s, firstLower, firstUpper), equal(s + last, lastLower, lastUpper))))
+            const __m128i ends = _mm_and_si128(equal(s, firstLower, firstUpper),
+                                               equal(s + last, lastLower, lastUpper));
+            if (const int bits = _mm_movemask_epi8(
+                    _mm_and_si128(ends, equal(s + second, secondLower, secondUpper))))
                 return from + std::countr_zero(quint32(bits));
         }
 #endif
+        const auto either = [](uchar byte, uchar lower, uchar upper) {
+            return byte == lower || byte == upper;
+        };
         for (; from < end; ++from) {
             const uchar *s = text.at(from);
-            if ((s[0] == firstLower || s[0] == firstUpper) &&
-                (s[last] == lastLower || s[last] == lastUpper))
+            if (either(s[0], firstLower, firstUpper) && either(s[second], secondLower, secondUpper) &&
+                either(s[last], lastLower, lastUpper))
                 return from;
         }
         return end;
@@ -199,6 +222,8 @@ private:
 
     const qint64 m_length;
     QList<quint16> m_symbols;
+    // The letters the query holds, folded, in either form.
+    std::array<bool, 256> m_letters{};
     // The longest proper border of each prefix of the symbols, by the prefix's length.
     QList<qsizetype> m_borders;
 };
