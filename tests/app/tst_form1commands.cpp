@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -159,10 +158,9 @@ private Q_SLOTS:
     {
         QWidget *view = window().wb()->viewWindow();
         QWidget *popupSeen = nullptr;
-        QTimer::singleShot(300, [&] {
-            popupSeen = QApplication::activePopupWidget();
-            if (popupSeen)
-                popupSeen->close();
+        const auto watch = whenPopup<QWidget>([&](QWidget *shown) {
+            popupSeen = shown;
+            shown->close();
         });
         const QPoint inView = view->mapTo(&window(), view->rect().center());
         QTest::mouseClick(windowHandle(), Qt::RightButton, {}, inView);

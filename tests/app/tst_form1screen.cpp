@@ -1,11 +1,11 @@
 #include "readerfixture.h"
+#include "support/modaldialogs.h"
 #include "support/glyphwidths.h"
 #include "support/httpserver.h"
 #include "support/testmain.h"
 
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 
 // What the reader meets on screen: where a page starts, how wide its punctuation is, what a
 // right-click leaves behind, and whether the labels show their whole text.
@@ -132,12 +132,12 @@ private Q_SLOTS:
         const QPoint centre = viewCentre();
         QMenu *menu = m_reader->window().popupMenu();
         bool menuSeen = false;
-        QTimer::singleShot(300, [&] {
-            menuSeen = QApplication::activePopupWidget() == menu;
+        const auto watch = whenPopup<QMenu>([&](QMenu *shown) {
+            menuSeen = shown == menu;
             if (chooseEntry)
-                QTest::keyClick(menu, Qt::Key_L);
+                QTest::keyClick(shown, Qt::Key_L);
             else
-                menu->close();
+                shown->close();
         });
         QTest::mousePress(windowHandle(), Qt::RightButton, {}, centre);
         QTest::mouseRelease(windowHandle(), Qt::RightButton, {}, centre);
@@ -172,9 +172,9 @@ private Q_SLOTS:
         QVERIFY(waitForJs(strip, QStringLiteral("document.readyState"),
                           QStringLiteral("complete")) == QVariant(QStringLiteral("complete")));
         bool menuSeen = false;
-        QTimer::singleShot(300, [&] {
-            menuSeen = QApplication::activePopupWidget() == window.popupMenu();
-            window.popupMenu()->close();
+        const auto watch = whenPopup<QMenu>([&](QMenu *shown) {
+            menuSeen = shown == window.popupMenu();
+            shown->close();
         });
         const QPoint centre = strip->mapTo(&window, strip->rect().center());
         QTest::mousePress(window.windowHandle(), Qt::RightButton, {}, centre);
