@@ -191,8 +191,9 @@ private:
     void openAtStart(const QString &file);
     // The page of the chapter whose heading stands at offset, the heading the view's first line.
     void showChapter(qint64 offset);
-    // The chapters of the book shown, as the page index keeps them while the file is unchanged.
-    ChapterTable currentChapters() const;
+    // The chapters of the book shown, read as its stored reading says, as the page index keeps
+    // them while the file is unchanged.
+    ChapterTable chaptersOf(const BookReading &reading) const;
 
     // The place: the offset in the book of the line at the top of the view, watched while
     // reading and kept per book.

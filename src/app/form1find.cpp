@@ -86,10 +86,11 @@ void Form1::showChapters()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    const ChapterTable chapters = currentChapters();
+    const BookReading reading = currentReading();
+    const ChapterTable chapters = chaptersOf(reading);
     const qsizetype chosen =
         m_chapterDialog->ask(chapters, chapters.chapterAt(topOffset()), m_state.WordsPerPage,
-                             conversionOf(currentReading()));
+                             conversionOf(reading));
     if (chosen >= 0)
         showChapter(chapters.offset(chosen));
 }
@@ -104,7 +105,7 @@ void Form1::nextChapter()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    const ChapterTable chapters = currentChapters();
+    const ChapterTable chapters = chaptersOf(currentReading());
     const qint64 top = topOffset();
     const qsizetype at = chapters.chapterAt(top);
     const qsizetype next = !chapters.isEmpty() && chapters.offset(at) > top ? at : at + 1;
@@ -116,7 +117,7 @@ void Form1::previousChapter()
 {
     if (m_state.CurrentFile.isEmpty())
         return;
-    const ChapterTable chapters = currentChapters();
+    const ChapterTable chapters = chaptersOf(currentReading());
     const qint64 top = topOffset();
     const qsizetype at = chapters.chapterAt(top);
     const qsizetype previous = !chapters.isEmpty() && chapters.offset(at) < top ? at : at - 1;
@@ -124,9 +125,9 @@ void Form1::previousChapter()
         showChapter(chapters.offset(previous));
 }
 
-ChapterTable Form1::currentChapters() const
+ChapterTable Form1::chaptersOf(const BookReading &reading) const
 {
-    return bookChapters(m_state.CurrentFile, encodingOf(currentReading()));
+    return bookChapters(m_state.CurrentFile, encodingOf(reading));
 }
 
 void Form1::openFind()

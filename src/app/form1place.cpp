@@ -287,10 +287,11 @@ QString Form1::pageToolTip()
         return {};
     const qint64 top = topOffset();
     QString tip = readText(readPercent());
-    const ChapterTable chapters = currentChapters();
+    const BookReading reading = currentReading();
+    const ChapterTable chapters = chaptersOf(reading);
     if (!chapters.isEmpty() && chapters.offset(0) <= top) {
         const QString title = chapters.title(chapters.chapterAt(top)).toString();
-        tip = convertScript(title, conversionOf(currentReading())) + QStringLiteral(" · ") + tip;
+        tip = convertScript(title, conversionOf(reading)) + QStringLiteral(" · ") + tip;
     }
     return tip;
 }
