@@ -113,8 +113,9 @@ private Q_SLOTS:
         const QPoint centre = viewCentre();
         QTest::mousePress(windowHandle(), Qt::LeftButton, {}, centre);
         QTest::mouseMove(windowHandle(), centre - QPoint(0, 150));
-        QVERIFY(waitForMoves(1));
-        const int scrolled = evalJs(view(), ScrollY).toInt();
+        // The engine may report a move of its own at the press, before the drag's move arrives:
+        // the scroll is waited for, not the first move.
+        const int scrolled = waitForJs(view(), ScrollY, 450).toInt();
         QTest::mouseRelease(windowHandle(), Qt::LeftButton, {}, centre - QPoint(0, 150));
         QCOMPARE(scrolled, 450);
     }
