@@ -1,5 +1,7 @@
 #include "app/finddialog.h"
 
+#include "widgets/messagefilters.h"
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +14,7 @@ FindDialog::FindDialog(QWidget *parent)
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(QStringLiteral("查找"));
     m_query->setObjectName(QStringLiteral("QueryField"));
+    markCaretField(m_query);
     m_status->setObjectName(QStringLiteral("FindStatus"));
     // The note names the query as typed, never as markup, and never widens the window.
     m_status->setTextFormat(Qt::PlainText);

@@ -1,11 +1,16 @@
 #include "app/form1.h"
 
+#include "app/readerfeature.h"
+#include "app/readerfeatures.h"
 #include "app/sidebarsplitter.h"
+#include "pages/pagetemplate.h"
+#include "session/readingsession.h"
 #include "widgets/browserview.h"
 #include "widgets/errorbox.h"
 #include "widgets/messagefilters.h"
 #include "widgets/windowcaption.h"
 
+#include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
@@ -16,6 +21,12 @@ Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
       m_startFile(std::move(startFile))
 {
     buildLayout();
+    m_session =
+        new ReadingSession(configPath(), aboutTextPath(),
+                           {[this](qint32 page) { displayPage(page); },
+                            [this](qint64 shownOffset) { m_wb->scrollToTextOffset(shownOffset); }},
+                           this);
+    makeFeatures();
     buildPopupMenu();
     setAcceptDrops(true);
 
@@ -31,12 +42,11 @@ Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
     makeStripAfterFirstPage();
 }
 
-// The view's unanswered scripts are answered as it goes: it goes first, while the window can
-// still tell that it is leaving.
+// The view's unanswered scripts are answered as it goes: it goes first, while the session can
+// still tell that the window is leaving.
 Form1::~Form1()
 {
-    m_leaving = true;
-    showNight(false);
+    m_session->leave();
     delete m_wb;
 }
 
@@ -44,6 +54,23 @@ void Form1::setDialogs(QDialog *form2, QDialog *form3)
 {
     m_form2 = form2;
     m_form3 = form3;
+}
+
+void Form1::makeFeatures()
+{
+    const ReaderParts parts{this, m_session, m_wb, m_lPage, m_notices, [this] {
+                                FormCreate();
+                                RefreshPage();
+                            }};
+    m_features = makeReaderFeatures(parts);
+}
+
+void Form1::displayPage(qint32 page)
+{
+    const ReaderState &state = m_session->state();
+    setWindowCaption(this, state.CurrentFile);
+    setStatusText(statusText(page, state.PageCount));
+    WriteDocument(composeDocument(m_settings, m_session->pageText()));
 }
 
 void Form1::showSidebar(bool shown)

@@ -1,7 +1,7 @@
-#include "app/finddialog.h"
 #include "app/form1.h"
-#include "app/gotodialog.h"
+#include "app/readerfeature.h"
 #include "promo/promostrip.h"
+#include "session/readingsession.h"
 #include "widgets/browserview.h"
 #include "widgets/dialogfolderwatch.h"
 #include "widgets/directorylist.h"
@@ -16,7 +16,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -71,7 +70,7 @@ void Form1::ToolButton2Click()
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())
         return;
-    openAtStart(chosen.first());
+    m_session->openAtStart(chosen.first());
 }
 
 void Form1::ToolButton3Click()
@@ -129,11 +128,6 @@ void Form1::Timer1Timer()
 void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handled)
 {
     QEvent *event = message.event;
-    // The program's own fields move their caret with the arrows; everywhere else they turn.
-    const auto isCaretField = [this](const QObject *target) {
-        const auto *field = qobject_cast<const QLineEdit *>(target);
-        return field && (field->window() == m_gotoDialog || field->window() == m_findDialog);
-    };
     if (isRightRelease(event)) {
         for (BrowserView *view : {m_wb, m_ad}) {
             if (view && isDescendantOf(message.target, view->viewWindow())) {
@@ -148,8 +142,10 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
         handled = true;
         return;
     }
-    if (takeReadAloudInput(message) || takeCommandKey(message) || takeFullScreenKey(message) ||
-        takeZoomInput(message) || takeReadingInput(message)) {
+    const bool featureTook =
+        std::any_of(m_features.cbegin(), m_features.cend(),
+                    [&message](ReaderFeature *feature) { return feature->takeInput(message); });
+    if (featureTook || takeCommandKey(message) || takeFullScreenKey(message)) {
         handled = true;
         return;
     }
@@ -161,6 +157,7 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
         handled = true;
         break;
     case Qt::Key_Right:
+        // The program's own fields move their caret with the arrows; everywhere else they turn.
         if (isCaretField(message.target))
             return;
         turnPage(key, &Form1::bNextClick);

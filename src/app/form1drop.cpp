@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "base/nativepath.h"
+#include "session/readingsession.h"
 #include "widgets/errorbox.h"
 
 #include <QDropEvent>
@@ -47,10 +48,5 @@ void Form1::dropEvent(QDropEvent *event)
     if (file.isEmpty())
         return;
     event->acceptProposedAction();
-    guarded([&] { openDroppedFile(file); });
-}
-
-void Form1::openDroppedFile(const QString &file)
-{
-    resumeBook(file);
+    guarded([&] { m_session->resume(file); });
 }

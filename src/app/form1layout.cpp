@@ -135,8 +135,10 @@ QWidget *Form1::buildReadingArea()
     m_wb->setObjectName(QStringLiteral("wb"));
     m_wb->Navigate(QStringLiteral("about:blank"));
     areaColumn->addWidget(buildTopBar());
-    buildPlaceWatch();
-    areaColumn->addWidget(m_resumeNotice);
+    m_notices = new QVBoxLayout;
+    m_notices->setContentsMargins(0, 0, 0, 0);
+    m_notices->setSpacing(0);
+    areaColumn->addLayout(m_notices);
     areaColumn->addWidget(m_wb, 1);
     areaColumn->addWidget(buildBottomBar());
     return area;

@@ -19,6 +19,14 @@ BrowserView *Form1::ad()
     return m_ad;
 }
 
+void Form1::whenFirstPageInPlace(std::function<void()> then)
+{
+    if (m_strip)
+        then();
+    else
+        connect(this, &Form1::firstPageInPlace, this, std::move(then), Qt::SingleShotConnection);
+}
+
 PromoStrip *Form1::strip()
 {
     if (m_strip)

@@ -1,14 +1,15 @@
 #include "app/form1.h"
+#include "app/readerfeature.h"
 #include "base/apperror.h"
 #include "base/filesystem.h"
 #include "base/nativepath.h"
 #include "pages/backgroundimage.h"
 #include "pages/pageengine.h"
 #include "promo/promostrip.h"
+#include "session/readingsession.h"
 #include "settings/comfortsettings.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
-#include "settings/readingplaces.h"
 #include "settings/wholenumber.h"
 #include "widgets/browserview.h"
 #include "widgets/directorylist.h"
@@ -33,34 +34,35 @@ void Form1::FormCreate()
     prepareConfigFile(config);
 
     try {
-        m_state.WordsPerPage = toWholeNumber(readKey(config, ConfigKeys::Words));
+        m_session->setWordsPerPage(toWholeNumber(readKey(config, ConfigKeys::Words)));
     } catch (const AppError &) {
-        m_state.WordsPerPage = kFallbackWordsPerPage;
+        m_session->setWordsPerPage(kFallbackWordsPerPage);
     }
     const ConfigFile::Snapshot snapshot = config.snapshot();
     const PageColors colors = pageColors(snapshot);
     m_settings.TextColor = colors.text;
     m_settings.BackgroundColor = colors.background;
-    showNight(readsAtNight(snapshot));
+    for (ReaderFeature *feature : std::as_const(m_features))
+        feature->readSettings(snapshot);
     m_settings.BackgroundImageCss =
         backgroundImageCss(m_appDir, readKey(config, ConfigKeys::BackgroundImage));
     m_settings.LineHeight = readKey(config, ConfigKeys::LineHeight);
     m_settings.FontSize = readKey(config, ConfigKeys::FontSize);
     m_settings.ScrollTime = readKey(config, ConfigKeys::ScrollTime);
     m_settings.PageWidth = readKey(config, ConfigKeys::Width);
-    m_wb->useFontFamily(pageFontFamily(snapshot));
 
-    m_state.SidebarShown = readKey(config, ConfigKeys::FileList) != QLatin1String("False");
-    showSidebar(m_state.SidebarShown);
+    const bool sidebarShown = readKey(config, ConfigKeys::FileList) != QLatin1String("False");
+    m_session->setSidebarShown(sidebarShown);
+    showSidebar(sidebarShown);
 
-    if (!m_state.StartupDone) {
+    if (!m_session->state().StartupDone) {
         const QString path = readKey(config, ConfigKeys::Path);
         if (!path.isEmpty() && isExistingDirectory(path))
             m_directoryListBox1->setDirectory(path);
         if (m_startFile.isEmpty() || !openStartFile())
-            reopenLastFile(config);
+            reopenLastFile();
     }
-    m_state.StartupDone = true;
+    m_session->setStartupDone();
     m_label1->setText(QStringLiteral("KavrinTXT小说阅读器 V1.1"));
     m_label1->adjustSize();
 }
@@ -72,20 +74,20 @@ bool Form1::openStartFile()
     const QString file = std::exchange(m_startFile, QString());
     if (!guarded([&] { requireReadableFile(file); }))
         return false;
-    resumeBook(file);
+    m_session->resume(file);
     return true;
 }
 
-void Form1::reopenLastFile(const ConfigFile &config)
+void Form1::reopenLastFile()
 {
+    const ConfigFile config(configPath());
     const QString file = readKey(config, ConfigKeys::File);
     const QString aboutText = aboutTextPath();
     if (!file.isEmpty() && isExistingFile(file)) {
         // A page below the first, as only a hand-edited file holds, is the first.
-        showAtPlace(file, qMax(1, toWholeNumber(readKey(config, ConfigKeys::Page))),
-                    placeOf(config.snapshot(), file));
+        m_session->reopen(file, qMax(1, toWholeNumber(readKey(config, ConfigKeys::Page))));
     } else if (isExistingFile(aboutText)) {
-        showAt(aboutText, 1);
+        m_session->showAt(aboutText, 1);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "app/sidebarsplitter.h"
 #include "base/filesystem.h"
+#include "session/readingsession.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "widgets/directorylist.h"
@@ -13,7 +14,7 @@ void Form1::FileListBox1DblClick()
     const QString name = m_fileListBox1->selectedName();
     if (name.isEmpty())
         return;
-    openAtStart(joinPath(m_fileListBox1->directory(), name));
+    m_session->openAtStart(joinPath(m_fileListBox1->directory(), name));
 }
 
 void Form1::FileListBox1KeyPress(QChar key)
@@ -32,13 +33,14 @@ void Form1::DirectoryListBox1DblClick()
 
 void Form1::ToolButton1Click()
 {
+    const bool shown = m_session->state().SidebarShown;
     {
         ConfigFile config(configPath());
-        showSidebar(!m_state.SidebarShown);
+        showSidebar(!shown);
         writeKey(config, ConfigKeys::FileList,
-                 m_state.SidebarShown ? QStringLiteral("False") : QStringLiteral("True"));
+                 shown ? QStringLiteral("False") : QStringLiteral("True"));
     }
-    m_state.SidebarShown = !m_state.SidebarShown;
+    m_session->setSidebarShown(!shown);
 }
 
 void Form1::N1Click()

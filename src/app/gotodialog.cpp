@@ -1,5 +1,7 @@
 #include "app/gotodialog.h"
 
+#include "widgets/messagefilters.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@ GotoDialog::GotoDialog(QWidget *parent)
     setObjectName(QStringLiteral("GotoDialog"));
     setWindowTitle(QStringLiteral("跳转"));
     m_field->setObjectName(QStringLiteral("PageField"));
+    markCaretField(m_field);
     m_field->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_field));
     m_progress->setObjectName(QStringLiteral("ReadProgress"));

@@ -37,6 +37,24 @@ QString ConfigFile::Snapshot::value(const QString &section, const QString &key,
     return value ? decodeCut(*value) : defaultValue;
 }
 
+QHash<QString, QString> ConfigFile::Snapshot::section(const QString &section) const
+{
+    QHash<QString, QString> keys;
+    if (!m_content)
+        return keys;
+    for (const auto &[key, value] : iniSection(*m_content, section)) {
+        const QString name = QString::fromUtf8(key).toLower();
+        if (!keys.contains(name))
+            keys.insert(name, decodeCut(value));
+    }
+    return keys;
+}
+
+bool ConfigFile::Snapshot::holdsSection(const QString &section) const
+{
+    return m_content && !iniSection(*m_content, section).isEmpty();
+}
+
 ConfigFile::ConfigFile(QString fullPath) : m_path(std::move(fullPath)) {}
 
 QString ConfigFile::ReadValue(const QString &section, const QString &key,
@@ -86,6 +104,11 @@ void ConfigFile::update(const Edit &edit)
     const QList<ConfigWrite> writes = edit(Snapshot(existing));
     QByteArray updated = content;
     for (const ConfigWrite &write : writes) {
+        if (write.remove) {
+            updated = write.key.isEmpty() ? iniWithoutSection(updated, write.section)
+                                          : iniWithoutKey(updated, write.section, write.key);
+            continue;
+        }
         if (!iniStorable(write.section, write.key, write.value))
             throw failure();
         updated = iniWithValue(updated, write.section, write.key, write.value);

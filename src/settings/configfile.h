@@ -1,17 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
-// One value to store: the key's line in its section.
+// One value to store: the key's line in its section. A removal takes the key's line out
+// instead, or with no key the whole section.
 struct ConfigWrite
 {
     QString section;
     QString key;
     QString value;
+    bool remove = false;
 };
 
 // One INI file for the span of one operation. Each change renames a whole temporary file over
@@ -28,6 +31,10 @@ public:
         explicit Snapshot(std::optional<QByteArray> content) : m_content(std::move(content)) {}
         QString value(const QString &section, const QString &key,
                       const QString &defaultValue) const;
+        // Every key of the section, lower-cased, with its value, read in one pass; the first
+        // line of a key is the one that counts, as value reads it.
+        QHash<QString, QString> section(const QString &section) const;
+        bool holdsSection(const QString &section) const;
 
     private:
         std::optional<QByteArray> m_content;

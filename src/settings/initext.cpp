@@ -53,18 +53,33 @@ std::optional<QByteArrayView> sectionName(QByteArrayView line)
     return line.sliced(1, close - 1).trimmed();
 }
 
-Placement locate(const QByteArray &content, const QString &section, const QString &key)
+// The value part of a key line, as it reads back.
+QByteArray valueOf(QByteArrayView text)
+{
+    text = text.sliced(text.indexOf('=') + 1).trimmed();
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.sliced(1, text.size() - 2);
+    return text.toByteArray();
+}
+
+// The text of a line without its line end, the file's byte-order mark or the blanks around it.
+QByteArrayView lineText(const QByteArray &content, const Line &line)
 {
     static constexpr QByteArrayView Bom("\xEF\xBB\xBF");
+    QByteArrayView text(content.constData() + line.begin, line.end - line.begin);
+    if (line.begin == 0 && text.startsWith(Bom))
+        text = text.sliced(Bom.size());
+    return text.trimmed();
+}
+
+Placement locate(const QByteArray &content, const QString &section, const QString &key)
+{
     Placement placement;
     bool inSection = false;
     for (qsizetype pos = 0; pos < content.size();) {
         const Line line = lineAt(content, pos);
         pos = line.next;
-        QByteArrayView text(content.constData() + line.begin, line.end - line.begin);
-        if (line.begin == 0 && text.startsWith(Bom))
-            text = text.sliced(Bom.size());
-        text = text.trimmed();
+        const QByteArrayView text = lineText(content, line);
         if (const auto name = sectionName(text)) {
             if (inSection)
                 break;
@@ -119,11 +134,54 @@ std::optional<QByteArray> iniValue(const QByteArray &content, const QString &sec
     if (!placement.keyLine)
         return std::nullopt;
     const Line &line = *placement.keyLine;
-    QByteArrayView text(content.constData() + line.begin, line.end - line.begin);
-    text = text.sliced(text.indexOf('=') + 1).trimmed();
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        text = text.sliced(1, text.size() - 2);
-    return text.toByteArray();
+    return valueOf(QByteArrayView(content.constData() + line.begin, line.end - line.begin));
+}
+
+QList<QPair<QByteArray, QByteArray>> iniSection(const QByteArray &content, const QString &section)
+{
+    QList<QPair<QByteArray, QByteArray>> keys;
+    bool inSection = false;
+    for (qsizetype pos = 0; pos < content.size();) {
+        const Line line = lineAt(content, pos);
+        pos = line.next;
+        const QByteArrayView text = lineText(content, line);
+        if (const auto name = sectionName(text)) {
+            if (inSection)
+                break;
+            inSection = sameName(*name, section);
+            continue;
+        }
+        const qsizetype equals = text.indexOf('=');
+        if (inSection && equals >= 0)
+            keys.append({text.first(equals).trimmed().toByteArray(), valueOf(text)});
+    }
+    return keys;
+}
+
+QByteArray iniWithoutKey(const QByteArray &content, const QString &section, const QString &key)
+{
+    const Placement placement = locate(content, section, key);
+    if (!placement.keyLine)
+        return content;
+    const Line &line = *placement.keyLine;
+    return QByteArray(content).remove(line.begin, line.next - line.begin);
+}
+
+QByteArray iniWithoutSection(const QByteArray &content, const QString &section)
+{
+    qsizetype begin = -1;
+    for (qsizetype pos = 0; pos < content.size();) {
+        const Line line = lineAt(content, pos);
+        pos = line.next;
+        const auto name = sectionName(lineText(content, line));
+        if (!name)
+            continue;
+        if (begin >= 0)
+            return QByteArray(content).remove(begin, line.begin - begin);
+        if (sameName(*name, section))
+            begin = line.begin;
+    }
+    return begin >= 0 ? content.first(begin) : content;
 }
 
 bool iniStorable(const QString &section, const QString &key, const QString &value)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -19,3 +21,13 @@ bool iniStorable(const QString &section, const QString &key, const QString &valu
 // other byte stays. Values that reading would trim or unquote are written in double quotes.
 QByteArray iniWithValue(const QByteArray &content, const QString &section, const QString &key,
                         const QString &value);
+
+// Every key line of the first matching section in the order they stand, each key as written and
+// its value as iniValue reads it; empty when the section is absent.
+QList<QPair<QByteArray, QByteArray>> iniSection(const QByteArray &content, const QString &section);
+
+// The key's line taken out; every other byte stays.
+QByteArray iniWithoutKey(const QByteArray &content, const QString &section, const QString &key);
+
+// The first matching section taken out, its heading and every line up to the next section.
+QByteArray iniWithoutSection(const QByteArray &content, const QString &section);

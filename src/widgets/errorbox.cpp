@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -28,4 +29,9 @@ void showErrorBox(const QString &message)
 void showNoticeBox(const QString &message)
 {
     showBox(QMessageBox::Warning, message);
+}
+
+void runGuardedLater(QObject *context, std::function<void()> operation)
+{
+    QTimer::singleShot(0, context, [operation = std::move(operation)] { guarded(operation); });
 }

@@ -32,6 +32,10 @@ template <typename Operation> bool guarded(Operation &&operation) noexcept
     return false;
 }
 
+// Runs an operation from the event loop once what called returns (a menu, the filter that
+// opened it), guarded; nothing runs once context is gone.
+void runGuardedLater(QObject *context, std::function<void()> operation);
+
 // Calls handler (a member function of context, or a callable) with the signal's arguments,
 // or with none when it takes none.
 template <typename Context, typename Handler, typename... Arguments>

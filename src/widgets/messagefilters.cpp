@@ -132,3 +132,19 @@ const QKeyEvent *keyPressInWindow(const FilterMessage &message, const QWidget *w
         return nullptr;
     return static_cast<const QKeyEvent *>(message.event);
 }
+
+namespace {
+
+constexpr char CaretFieldProperty[] = "kavrinCaretField";
+
+} // namespace
+
+void markCaretField(QWidget *field)
+{
+    field->setProperty(CaretFieldProperty, true);
+}
+
+bool isCaretField(const QObject *target)
+{
+    return target && target->property(CaretFieldProperty).toBool();
+}

@@ -53,5 +53,9 @@ bool isSystemKey(const QEvent *event);
 // Ctrl+N pressed without Alt, whatever other modifiers are held.
 bool isControlN(const QEvent *event);
 
+// A text field of the program's own whose caret the arrow keys move: they turn no page there.
+void markCaretField(QWidget *field);
+bool isCaretField(const QObject *target);
+
 // The key press, when the message is one without Alt held that goes to a control of window.
 const QKeyEvent *keyPressInWindow(const FilterMessage &message, const QWidget *window);

@@ -5,6 +5,7 @@
 
 #include "app/form1.h"
 #include "base/apperror.h"
+#include "session/readingsession.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
 #include "support/webview.h"
@@ -17,6 +18,14 @@
 #include <QTest>
 #include <QWindow>
 #include <memory>
+
+// A feature of the reader window, reached through its own object.
+template <typename Feature> Feature &feature(const Form1 &window)
+{
+    Feature *found = window.findChild<Feature *>();
+    Q_ASSERT(found);
+    return *found;
+}
 
 class ReaderFixture final
 {

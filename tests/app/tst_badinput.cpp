@@ -217,7 +217,7 @@ private:
         Form1 window(appDir, Vendor);
         showThenOpen(window, boxes, good, refused);
         QCOMPARE(window.windowTitle(), QString());
-        QCOMPARE(window.state().CurrentFile, QString());
+        QCOMPARE(window.session().state().CurrentFile, QString());
     }
 
 private Q_SLOTS:
@@ -234,10 +234,9 @@ private Q_SLOTS:
                           "a\xFF\xFE\x7F\x80\xA1\x0A\xFE");
         QTest::newRow("a lone lead byte at the end becomes U+FFFD") << QByteArray("end\xC4");
         QTest::newRow("NUL bytes end the text") << QByteArray("before\0after\0\0", 14);
-        QTest::newRow("UTF-16 with a byte-order mark reads as UTF-16")
-            << QByteArray("\xFF\xFE"
-                          "a\0b\0",
-                          6);
+        QTest::newRow("UTF-16 with a byte-order mark reads as UTF-16") << QByteArray("\xFF\xFE"
+                                                                                     "a\0b\0",
+                                                                                     6);
         QTest::newRow("an empty file has one empty page") << QByteArray();
     }
 
@@ -255,7 +254,7 @@ private Q_SLOTS:
         const QString text = referenceText(bytes);
         const ReferencePage first = referencePage(text, 1, Words);
         QCOMPARE(reader.title(), bad);
-        QCOMPARE(window.state().PageCount, first.pageCount);
+        QCOMPARE(window.session().state().PageCount, first.pageCount);
         QCOMPARE(statusOf(window), status(1, first.pageCount));
         QCOMPARE(reader.waitForPage(first.text), ReaderFixture::shownForm(first.text));
         if (first.pageCount > 1) {
@@ -311,7 +310,7 @@ private Q_SLOTS:
             fileList(window)->reread();
             QVERIFY(QFile::remove(bad));
             doubleClickFile(window, QStringLiteral("gone.txt"));
-            QCOMPARE(window.state().CurrentPage, 1);
+            QCOMPARE(window.session().state().CurrentPage, 1);
         } else {
             asFromQt([&] { window.ShowPage(bad, 1); });
         }
@@ -319,8 +318,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), error.isEmpty() ? QStringList() : QStringList{error.arg(bad)});
         QCOMPARE(reader.config(ConfigKeys::File), bad);
         QCOMPARE(reader.config(ConfigKeys::Page), QStringLiteral("1"));
-        QCOMPARE(window.state().CurrentFile, reader.path(QStringLiteral("books/shown.txt")));
-        QCOMPARE(window.state().PageCount, 3);
+        QCOMPARE(window.session().state().CurrentFile,
+                 reader.path(QStringLiteral("books/shown.txt")));
+        QCOMPARE(window.session().state().PageCount, 3);
         QCOMPARE(reader.title(), title);
         QCOMPARE(statusOf(window), statusBefore);
         QCOMPARE(reader.shownPage(), shown);
@@ -376,7 +376,7 @@ private Q_SLOTS:
         const QByteArray garbage = randomBytes(11, 64 * 1024, 0);
         QVERIFY(writeBytes(config, garbage));
         checkReadsAndRecords(dir, [&](const Form1 &window, const QString &) {
-            QCOMPARE(window.state().WordsPerPage, 6000);
+            QCOMPARE(window.session().state().WordsPerPage, 6000);
             QCOMPARE(window.renderSettings().PageWidth, QStringLiteral("600px"));
             QVERIFY(readBytes(config).startsWith(garbage));
         });
@@ -392,12 +392,12 @@ private Q_SLOTS:
         QVERIFY(writeBytes(config, "[Big]\n" + large + "[Config]\nWords=40\nLine-Height=" +
                                        QByteArray(5000, 'h') + "\n[After]\nkeep=1\n"));
         checkReadsAndRecords(dir, [&](const Form1 &window, const QString &good) {
-            QCOMPARE(window.state().WordsPerPage, Words);
+            QCOMPARE(window.session().state().WordsPerPage, Words);
             QCOMPARE(window.renderSettings().LineHeight, QString(2047, u'h'));
             const QByteArray content = readBytes(config);
             QVERIFY(content.startsWith("[Big]\n" + large + "[Config]\nWords=40\n"));
             // The book shown is listed in a section of its own, added after every other one.
-            QVERIFY(content.contains("\n[After]\nkeep=1\n[Recent]\nFile1=" + good.toUtf8() + '\n'));
+            QVERIFY(content.contains("\n[After]\nkeep=1\n[Books]\nFile1=" + good.toUtf8() + '\n'));
         });
     }
 
@@ -449,7 +449,7 @@ private Q_SLOTS:
                                qMin<qint64>(6000, length - (qint64(number) - 1) * 6000));
         };
         asFromQt([&] { window.ShowPage(path, 1); });
-        QCOMPARE(window.state().PageCount, pageCount);
+        QCOMPARE(window.session().state().PageCount, pageCount);
         QCOMPARE(reader.waitForPage(page(1)), ReaderFixture::shownForm(page(1)));
         for (const qint32 number : {pageCount / 2, pageCount}) {
             asFromQt([&] { window.ShowPage(path, number); });

@@ -1,3 +1,4 @@
+#include "app/finding.h"
 #include "app/form2.h"
 #include "app/gotodialog.h"
 #include "readerfixture.h"
@@ -22,8 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char FontSizeScript[] = "getComputedStyle(document.querySelector('pre')).fontSize";
-const char BodyColorsScript[] =
-    "(function(){var s=getComputedStyle(document.body);return s.color+' on '+s.backgroundColor;})()";
+const char BodyColorsScript[] = "(function(){var s=getComputedStyle(document.body);return "
+                                "s.color+' on '+s.backgroundColor;})()";
 const QString DayColors = QStringLiteral("rgb(17, 34, 51) on rgb(221, 238, 255)");
 const QString NightColors = QStringLiteral("rgb(200, 200, 200) on rgb(30, 30, 30)");
 // Narrow and wide letters, which a fixed face and a proportional one set apart.
@@ -63,10 +64,10 @@ private Q_SLOTS:
             << u"14px"_s << u"++-"_s << QStringList{u"15px"_s, u"16px"_s, u"15px"_s};
         QTest::newRow("Ctrl+Shift+= and the keypad's plus and minus")
             << u"20px"_s << u"SKM"_s << QStringList{u"21px"_s, u"22px"_s, u"21px"_s};
-        QTest::newRow("no larger than 72px") << u"71px"_s << u"++"_s
-                                             << QStringList{u"72px"_s, u"72px"_s};
-        QTest::newRow("no smaller than 8px") << u"9px"_s << u"--"_s
-                                             << QStringList{u"8px"_s, u"8px"_s};
+        QTest::newRow("no larger than 72px")
+            << u"71px"_s << u"++"_s << QStringList{u"72px"_s, u"72px"_s};
+        QTest::newRow("no smaller than 8px")
+            << u"9px"_s << u"--"_s << QStringList{u"8px"_s, u"8px"_s};
         QTest::newRow("a size in another unit steps from 14px")
             << u"1.5em"_s << u"+"_s << QStringList{u"15px"_s};
     }
@@ -83,13 +84,13 @@ private Q_SLOTS:
         m_reader->focusOn(u"wb"_s);
         for (qsizetype i = 0; i < keys.size(); ++i) {
             press(keys[i]);
-            QCOMPARE(waitForJs(window.wb()->viewWindow(), QString::fromLatin1(FontSizeScript),
-                               sizes[i]),
-                     QVariant(sizes[i]));
+            QCOMPARE(
+                waitForJs(window.wb()->viewWindow(), QString::fromLatin1(FontSizeScript), sizes[i]),
+                QVariant(sizes[i]));
             QCOMPARE(m_reader->config(ConfigKeys::FontSize), sizes[i]);
             QCOMPARE(window.renderSettings().FontSize, sizes[i]);
         }
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.session().state().CurrentPage, 2);
     }
 
     // F9 and the menu entry switch; [Config] keeps the reader's own pair throughout, and the
@@ -121,8 +122,9 @@ private Q_SLOTS:
         window = &m_reader->start();
         QTRY_COMPARE(bodyColors(), NightColors);
         QVERIFY(nightEntry()->isChecked());
-        Form2 form2(m_reader->appDir, [window] { window->FormCreate(); },
-                    [window] { window->RefreshPage(); });
+        Form2 form2(
+            m_reader->appDir, [window] { window->FormCreate(); },
+            [window] { window->RefreshPage(); });
         form2.FormShow();
         QCOMPARE(swatch(form2, "Panel1"), QColor(0xc8, 0xc8, 0xc8));
         setSwatch(form2, "Panel2", QColor(0x10, 0x10, 0x40));
@@ -180,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(m_reader->writeConfig(
             {u"Words=500"_s, u"File="_s + m_reader->path(u"book.txt"_s), u"Page=3"_s}));
         Form1 &window = m_reader->start();
-        const qint32 last = window.state().PageCount;
+        const qint32 last = window.session().state().PageCount;
         QVERIFY(last > 3);
         QString progress;
         QString shownWhileDragging;
@@ -194,10 +196,10 @@ private Q_SLOTS:
             option.minimum = slider->minimum();
             option.maximum = slider->maximum();
             option.sliderPosition = slider->sliderPosition();
-            const QPoint handle = slider->style()
-                                      ->subControlRect(QStyle::CC_Slider, &option,
-                                                       QStyle::SC_SliderHandle, slider)
-                                      .center();
+            const QPoint handle =
+                slider->style()
+                    ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+                    .center();
             const QPoint end(slider->width() - 1, handle.y());
             QTest::mousePress(slider, Qt::LeftButton, {}, handle);
             QTest::mouseMove(slider, end);
@@ -205,10 +207,10 @@ private Q_SLOTS:
             QVERIFY(dialog->isVisible());
             QTest::mouseRelease(slider, Qt::LeftButton, {}, end);
         });
-        window.gotoPage();
+        feature<Finding>(window).gotoPage();
         QCOMPARE(progress, readText(100.0 * 1000 / double(bookText().size())));
         QCOMPARE(shownWhileDragging, u"第 %1 页"_s.arg(last));
-        QCOMPARE(window.state().CurrentPage, last);
+        QCOMPARE(window.session().state().CurrentPage, last);
         QCOMPARE(m_reader->config(ConfigKeys::Page), QString::number(last));
     }
 
@@ -237,8 +239,9 @@ private:
     }
     void chooseFont(Form1 &window, const QString &family)
     {
-        Form2 form2(m_reader->appDir, [&window] { window.FormCreate(); },
-                    [&window] { window.RefreshPage(); });
+        Form2 form2(
+            m_reader->appDir, [&window] { window.FormCreate(); },
+            [&window] { window.RefreshPage(); });
         form2.FormShow();
         auto *fonts = form2.findChild<QComboBox *>(u"ComboBox5"_s);
         const int index = fonts->findText(family);
@@ -291,8 +294,7 @@ private:
         case u'-':
             return QTest::keyClick(target, Qt::Key_Minus, Qt::ControlModifier);
         case u'M':
-            return QTest::keyClick(target, Qt::Key_Minus,
-                                   Qt::ControlModifier | Qt::KeypadModifier);
+            return QTest::keyClick(target, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
         default:
             QFAIL("unknown key");
         }

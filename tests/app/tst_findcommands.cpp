@@ -1,5 +1,6 @@
 #include "app/chapterdialog.h"
 #include "app/finddialog.h"
+#include "app/finding.h"
 #include "app/gotodialog.h"
 #include "heldpool.h"
 #include "readerfixture.h"
@@ -50,8 +51,8 @@ private Q_SLOTS:
         Form1 &window = m_reader->start();
         QApplication::setActiveWindow(&window);
         QTRY_VERIFY(window.isActiveWindow());
-        QCOMPARE(window.state().CurrentPage, 2);
-        QCOMPARE(window.state().PageCount, 10);
+        QCOMPARE(window.session().state().CurrentPage, 2);
+        QCOMPARE(window.session().state().PageCount, 10);
         QCOMPARE(m_reader->waitForPage(ReaderFixture::shownForm(book().mid(10, 10))),
                  ReaderFixture::shownForm(book().mid(10, 10)));
     }
@@ -62,15 +63,28 @@ private Q_SLOTS:
         QStringList captions;
         for (const QAction *action : window().popupMenu()->actions())
             captions.append(action->isSeparator() ? u"-"_s : action->text());
-        QCOMPARE(captions, (QStringList{u"侧 边 栏(&L)"_s, u"打开文件(&O)"_s, u"系统设置(&S)"_s,
-                                        u"关于Kavrin(&A)"_s, u"-"_s, u"退出系统(&Q)"_s, u"-"_s,
-                                        u"跳转到页(&G)...\tCtrl+G"_s, u"章节目录(&T)...\tCtrl+T"_s,
-                                        u"查找(&F)...\tCtrl+F"_s, u"查找下一个(&N)\tF3"_s,
-                                        u"查找上一个(&P)\tShift+F3"_s, u"下一章(&D)\tCtrl+PgDown"_s,
+        QCOMPARE(captions, (QStringList{u"侧 边 栏(&L)"_s,
+                                        u"打开文件(&O)"_s,
+                                        u"系统设置(&S)"_s,
+                                        u"关于Kavrin(&A)"_s,
+                                        u"-"_s,
+                                        u"退出系统(&Q)"_s,
+                                        u"-"_s,
+                                        u"跳转到页(&G)...\tCtrl+G"_s,
+                                        u"章节目录(&T)...\tCtrl+T"_s,
+                                        u"查找(&F)...\tCtrl+F"_s,
+                                        u"查找下一个(&N)\tF3"_s,
+                                        u"查找上一个(&P)\tShift+F3"_s,
+                                        u"下一章(&D)\tCtrl+PgDown"_s,
                                         u"上一章(&U)\tCtrl+PgUp"_s,
-                                        u"回到上次读到的位置(&B)\tCtrl+Z"_s, u"放大字体(&I)\tCtrl+="_s,
-                                        u"缩小字体(&R)\tCtrl+-"_s, u"夜间模式(&M)\tF9"_s,
-                                        u"朗读(&Y)\tF8"_s, u"编码"_s, u"简繁转换"_s, u"-"_s,
+                                        u"回到上次读到的位置(&B)\tCtrl+Z"_s,
+                                        u"放大字体(&I)\tCtrl+="_s,
+                                        u"缩小字体(&R)\tCtrl+-"_s,
+                                        u"夜间模式(&M)\tF9"_s,
+                                        u"朗读(&Y)\tF8"_s,
+                                        u"编码"_s,
+                                        u"简繁转换"_s,
+                                        u"-"_s,
                                         u"最近阅读"_s}));
         for (const QAction *action : window().popupMenu()->actions())
             QVERIFY(action->shortcut().isEmpty());
@@ -115,8 +129,8 @@ private Q_SLOTS:
         });
         open(opener, Qt::Key_G);
         QTRY_VERIFY(asked);
-        QTRY_VERIFY(!window().gotoDialog()->isVisible());
-        QCOMPARE(window().state().CurrentPage, page);
+        QTRY_VERIFY(!feature<Finding>(window()).gotoDialog()->isVisible());
+        QCOMPARE(window().session().state().CurrentPage, page);
         QCOMPARE(m_reader->config(ConfigKeys::Page), QString::number(page));
         QCOMPARE(window().findChild<QLabel *>(u"lPage"_s)->text(),
                  u"当前是第 %1 页（共10页）"_s.arg(page));
@@ -138,13 +152,13 @@ private Q_SLOTS:
             QCOMPARE(field->text(), u"312"_s);
             QTest::keyClick(field, Qt::Key_Right);
             QCOMPARE(field->cursorPosition(), 2);
-            QCOMPARE(window().state().CurrentPage, 2);
+            QCOMPARE(window().session().state().CurrentPage, 2);
             QTest::keyClick(field, Qt::Key_Escape);
         });
         open(u"wb"_s, Qt::Key_G);
         QTRY_VERIFY(asked);
-        QTRY_VERIFY(!window().gotoDialog()->isVisible());
-        QCOMPARE(window().state().CurrentPage, 2);
+        QTRY_VERIFY(!feature<Finding>(window()).gotoDialog()->isVisible());
+        QCOMPARE(window().session().state().CurrentPage, 2);
     }
 
     void chapterList_data()
@@ -195,8 +209,8 @@ private Q_SLOTS:
         });
         open(u"wb"_s, Qt::Key_T);
         QTRY_VERIFY(asked);
-        QTRY_VERIFY(!window().chapterDialog()->isVisible());
-        QTEST(window().state().CurrentPage, "page");
+        QTRY_VERIFY(!feature<Finding>(window()).chapterDialog()->isVisible());
+        QTEST(window().session().state().CurrentPage, "page");
     }
 
     // Lines that only begin like headings are neither listed nor counted.
@@ -219,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         QVERIFY(m_reader->writeFile(u"chapters.txt"_s, QStringEncoder("GBK").encode(text)));
         m_reader->start(m_reader->path(u"chapters.txt"_s));
-        QCOMPARE(window().state().CurrentFile, m_reader->path(u"chapters.txt"_s));
+        QCOMPARE(window().session().state().CurrentFile, m_reader->path(u"chapters.txt"_s));
         QApplication::setActiveWindow(&window());
         QTRY_VERIFY(window().isActiveWindow());
         bool asked = false;
@@ -235,13 +249,13 @@ private Q_SLOTS:
         });
         open(u"wb"_s, Qt::Key_T);
         QTRY_VERIFY(asked);
-        QTRY_VERIFY(!window().chapterDialog()->isVisible());
+        QTRY_VERIFY(!feature<Finding>(window()).chapterDialog()->isVisible());
     }
 
     void search()
     {
         open(u"wb"_s, Qt::Key_F);
-        FindDialog *bar = window().findDialog();
+        FindDialog *bar = feature<Finding>(window()).findDialog();
         QTRY_VERIFY(bar->isVisible());
         QCOMPARE(bar->windowTitle(), u"查找"_s);
         QTRY_VERIFY(bar->queryField()->hasFocus());
@@ -250,30 +264,30 @@ private Q_SLOTS:
         // From the top of page 2: the match across pages 5 and 6 shows page 5, marked.
         QTest::keyClicks(bar->queryField(), u"needle"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
-        QTRY_COMPARE(window().state().CurrentPage, 5);
+        QTRY_COMPARE(window().session().state().CurrentPage, 5);
         QCOMPARE(waitForJs(view, QString::fromLatin1(SelectionScript), u"Nee"_s),
                  QVariant(u"Nee"_s));
         QCOMPARE(bar->statusLine()->text(), QString());
         // Past the only match the search wraps and says so.
         QTest::keyClick(bar->queryField(), Qt::Key_F3);
         QTRY_COMPARE(bar->statusLine()->text(), u"已查找到文末，从开头继续"_s);
-        QCOMPARE(window().state().CurrentPage, 5);
+        QCOMPARE(window().session().state().CurrentPage, 5);
 
         // A new query starts at the top of the current page.
         bar->queryField()->setText(u"xy"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
-        QTRY_COMPARE(window().state().CurrentPage, 7);
+        QTRY_COMPARE(window().session().state().CurrentPage, 7);
         QCOMPARE(waitForJs(view, QString::fromLatin1(SelectionScript), u"xy"_s), QVariant(u"xy"_s));
         // F3 in the reader window goes on to the next match, Shift+F3 back to the one before.
         m_reader->focusOn(u"wb"_s);
         QTest::keyClick(windowHandle(), Qt::Key_F3);
-        QTRY_COMPARE(window().state().CurrentPage, 3);
+        QTRY_COMPARE(window().session().state().CurrentPage, 3);
         QCOMPARE(bar->statusLine()->text(), u"已查找到文末，从开头继续"_s);
         QTest::keyClick(windowHandle(), Qt::Key_F3, Qt::ShiftModifier);
-        QTRY_COMPARE(window().state().CurrentPage, 7);
+        QTRY_COMPARE(window().session().state().CurrentPage, 7);
         QCOMPARE(bar->statusLine()->text(), u"已查找到开头，从文末继续"_s);
         QTest::keyClick(windowHandle(), Qt::Key_F3, Qt::ShiftModifier);
-        QTRY_COMPARE(window().state().CurrentPage, 3);
+        QTRY_COMPARE(window().session().state().CurrentPage, 3);
         QCOMPARE(bar->statusLine()->text(), QString());
         QCOMPARE(m_reader->config(ConfigKeys::Page), u"3"_s);
         QCOMPARE(waitForJs(view, QString::fromLatin1(SelectionScript), u"xy"_s), QVariant(u"xy"_s));
@@ -281,7 +295,7 @@ private Q_SLOTS:
         bar->queryField()->setText(u"不在书中"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
         QTRY_COMPARE(bar->statusLine()->text(), u"找不到“不在书中”"_s);
-        QCOMPARE(window().state().CurrentPage, 3);
+        QCOMPARE(window().session().state().CurrentPage, 3);
         QTest::keyClick(bar->queryField(), Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
     }
@@ -301,14 +315,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, stop);
         open(u"wb"_s, Qt::Key_F);
-        FindDialog *bar = window().findDialog();
+        FindDialog *bar = feature<Finding>(window()).findDialog();
         QTRY_VERIFY(bar->queryField()->hasFocus());
         HeldPool pool;
         QTest::keyClicks(bar->queryField(), u"needle"_s);
         QTest::keyClick(bar->queryField(), Qt::Key_Return);
         QCOMPARE(bar->statusLine()->text(), u"正在查找…"_s);
         window().bNextClick();
-        QCOMPARE(window().state().CurrentPage, 3);
+        QCOMPARE(window().session().state().CurrentPage, 3);
         m_reader->waitForPage(ReaderFixture::shownForm(book().mid(20, 10)));
         QCOMPARE(bar->statusLine()->text(), u"正在查找…"_s);
         if (stop == u"<Esc>"_s)
@@ -320,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(bar->isVisible());
         pool.release();
         QFETCH(int, page);
-        QCOMPARE(window().state().CurrentPage, page);
+        QCOMPARE(window().session().state().CurrentPage, page);
         QCOMPARE(bar->statusLine()->text(), QString());
         m_reader->waitForPage(ReaderFixture::shownForm(book().mid((page - 1) * 10, 10)));
     }
@@ -331,9 +345,9 @@ private:
 
     void showPage(int page)
     {
-        while (window().state().CurrentPage < page)
+        while (window().session().state().CurrentPage < page)
             window().bNextClick();
-        while (window().state().CurrentPage > page)
+        while (window().session().state().CurrentPage > page)
             window().bPreviousClick();
     }
 

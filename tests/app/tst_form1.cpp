@@ -39,8 +39,8 @@ private Q_SLOTS:
                  QStringLiteral("官方网站：http://127.0.0.1:9"));
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
                  QStringLiteral("KavrinTXT小说阅读器 V1.1"));
-        QCOMPARE(window.state().CurrentPage, 0);
-        QVERIFY(window.state().StartupDone);
+        QCOMPARE(window.session().state().CurrentPage, 0);
+        QVERIFY(window.session().state().StartupDone);
         QCOMPARE(waitForJs(window.wb()->viewWindow(), QStringLiteral("document.body.innerHTML"),
                            QString()),
                  QVariant(QString()));
@@ -55,8 +55,8 @@ private Q_SLOTS:
 
         const QString about = reader.path(QStringLiteral("About.txt"));
         QCOMPARE(reader.title(), about);
-        QCOMPARE(window.state().CurrentPage, 1);
-        QCOMPARE(window.state().PageCount, 3);
+        QCOMPARE(window.session().state().CurrentPage, 1);
+        QCOMPARE(window.session().state().PageCount, 3);
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lPage"))->text(),
                  QStringLiteral("当前是第 1 页（共3页）"));
         QCOMPARE(reader.config(ConfigKeys::File), about);
@@ -75,8 +75,8 @@ private Q_SLOTS:
         Form1 &window = reader.start();
 
         QCOMPARE(reader.title(), novel);
-        QCOMPARE(window.state().CurrentPage, 2);
-        QCOMPARE(window.state().PageCount, 6);
+        QCOMPARE(window.session().state().CurrentPage, 2);
+        QCOMPARE(window.session().state().PageCount, 6);
         const QString second = QString::fromLatin1(tenLines().mid(24, 24));
         QCOMPARE(reader.waitForPage(second), ReaderFixture::shownForm(second));
     }
@@ -90,7 +90,7 @@ private Q_SLOTS:
                                 QStringLiteral("Page=7")}));
         Form1 &window = reader.start();
 
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         QCOMPARE(reader.config(ConfigKeys::File), reader.path(QStringLiteral("About.txt")));
         QCOMPARE(reader.config(ConfigKeys::Page), QStringLiteral("1"));
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.titles(), QStringList{Title});
         QCOMPARE(boxes.icons(), QList<QMessageBox::Icon>{QMessageBox::Critical});
         QVERIFY(window.isVisible());
-        QVERIFY(!window.state().StartupDone);
+        QVERIFY(!window.session().state().StartupDone);
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QString());
         QCOMPARE(reader.title(), QString());
 
@@ -119,8 +119,8 @@ private Q_SLOTS:
         ConfigFile(reader.path(QStringLiteral("Config.ini")))
             .WriteValue(ConfigSection, ConfigKeys::Page.name, QStringLiteral("3"));
         window.FormCreate();
-        QVERIFY(window.state().StartupDone);
-        QCOMPARE(window.state().CurrentPage, 3);
+        QVERIFY(window.session().state().StartupDone);
+        QCOMPARE(window.session().state().CurrentPage, 3);
         QCOMPARE(reader.title(), novel);
         const QString third = QString::fromLatin1(tenLines().mid(48, 24));
         QCOMPARE(reader.waitForPage(third), ReaderFixture::shownForm(third));
@@ -137,9 +137,9 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Unable to write to ") +
                              reader.path(QStringLiteral("Config.ini")) + QLatin1Char('.')});
         QVERIFY(window.isVisible());
-        QCOMPARE(window.state().WordsPerPage, 0);
+        QCOMPARE(window.session().state().WordsPerPage, 0);
         QCOMPARE(window.renderSettings().TextColor, QString());
-        QVERIFY(!window.state().StartupDone);
+        QVERIFY(!window.session().state().StartupDone);
     }
 
     void sidebarStateFromFileList_data()
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(reader.writeConfig({line}));
         Form1 &window = reader.start();
 
-        QCOMPARE(window.state().SidebarShown, shown);
+        QCOMPARE(window.session().state().SidebarShown, shown);
         QCOMPARE(window.findChild<QWidget *>(QStringLiteral("Panel4"))->isVisible(), shown);
         QCOMPARE(window.findChild<QWidget *>(QStringLiteral("Splitter1"))->isVisible(), shown);
         QCOMPARE(window.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isChecked(),
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QFETCH(int, words);
         ReaderFixture reader;
         QVERIFY(reader.writeConfig({line}));
-        QCOMPARE(reader.start().state().WordsPerPage, words);
+        QCOMPARE(reader.start().session().state().WordsPerPage, words);
     }
 
     void renderSettingsAreTakenAsStored()
@@ -215,10 +215,10 @@ private Q_SLOTS:
         const QString about = reader.path(QStringLiteral("About.txt"));
 
         window.bPreviousClick();
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
 
         window.bNextClick();
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.session().state().CurrentPage, 2);
         QCOMPARE(reader.config(ConfigKeys::Page), QStringLiteral("2"));
         const QString second = QString::fromLatin1(tenLines().mid(60, 60));
         QCOMPARE(reader.waitForPage(second), ReaderFixture::shownForm(second));
@@ -226,19 +226,19 @@ private Q_SLOTS:
                  QStringLiteral("当前是第 2 页（共3页）"));
 
         window.bNextClick();
-        QCOMPARE(window.state().CurrentPage, 3);
+        QCOMPARE(window.session().state().CurrentPage, 3);
         QCOMPARE(reader.waitForPage(QString()), QString());
 
         // On the last page a turn forward writes nothing at all.
         const QByteArray stored = reader.readFile(QStringLiteral("Config.ini"));
         QFile::remove(reader.path(QStringLiteral("Config.ini")));
         window.bNextClick();
-        QCOMPARE(window.state().CurrentPage, 3);
+        QCOMPARE(window.session().state().CurrentPage, 3);
         QVERIFY(!QFile::exists(reader.path(QStringLiteral("Config.ini"))));
         QVERIFY(reader.writeFile(QStringLiteral("Config.ini"), stored));
 
         window.bPreviousClick();
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.session().state().CurrentPage, 2);
         QCOMPARE(reader.config(ConfigKeys::File), about);
     }
 
@@ -252,11 +252,11 @@ private Q_SLOTS:
 
         window.ShowPage(missing, 1);
         QCOMPARE(reader.config(ConfigKeys::File), missing);
-        QCOMPARE(window.state().CurrentFile, reader.path(QStringLiteral("About.txt")));
+        QCOMPARE(window.session().state().CurrentFile, reader.path(QStringLiteral("About.txt")));
         QCOMPARE(reader.title(), reader.path(QStringLiteral("About.txt")));
         window.ShowPage(reader.appDir, 1);
         QCOMPARE(reader.config(ConfigKeys::File), reader.appDir);
-        QCOMPARE(window.state().PageCount, 3);
+        QCOMPARE(window.session().state().PageCount, 3);
     }
 
     void aPageTurnThatCannotRecordItsPositionLeavesThePageNumber()
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(reader.path(QStringLiteral("Config.ini"))));
 
         QVERIFY_THROWS_EXCEPTION(AppError, window.bNextClick());
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lPage"))->text(),
                  QStringLiteral("当前是第 1 页（共3页）"));
     }

@@ -54,7 +54,7 @@ private Q_SLOTS:
         Form1 &window = m_reader->start();
         QApplication::setActiveWindow(&window);
         QTRY_VERIFY(window.isActiveWindow());
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         // The page is written once the blank document has loaded; probes go into the page.
         QCOMPARE(waitForJs(window.wb()->viewWindow(),
                            QStringLiteral("!!document.querySelector('pre')"), true),
@@ -76,11 +76,11 @@ private Q_SLOTS:
         QFETCH(QString, focus);
         focusOn(focus);
         QTest::keyClick(windowHandle(), Qt::Key_Right);
-        QCOMPARE(window().state().CurrentPage, 2);
+        QCOMPARE(window().session().state().CurrentPage, 2);
         QTest::keyClick(windowHandle(), Qt::Key_Right);
-        QCOMPARE(window().state().CurrentPage, 3);
+        QCOMPARE(window().session().state().CurrentPage, 3);
         QTest::keyClick(windowHandle(), Qt::Key_Left);
-        QCOMPARE(window().state().CurrentPage, 2);
+        QCOMPARE(window().session().state().CurrentPage, 2);
         QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("2"));
     }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         focusOn(QStringLiteral("bNext"));
         QTest::keyClick(windowHandle(), Qt::Key_Right, modifiers);
-        QCOMPARE(window().state().CurrentPage, page);
+        QCOMPARE(window().session().state().CurrentPage, page);
     }
 
     void heldRightTurnsAPageForEveryRepeatUntilTheLast()
@@ -112,8 +112,8 @@ private Q_SLOTS:
             QSpontaneKeyEvent::setSpontaneous(&press);
             qApp->notify(focus, &press);
         }
-        QCOMPARE(window().state().PageCount, 6);
-        QCOMPARE(window().state().CurrentPage, 6);
+        QCOMPARE(window().session().state().PageCount, 6);
+        QCOMPARE(window().session().state().CurrentPage, 6);
     }
 
     void upAndDownStillReachTheLists()
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(files->currentRow(), 1);
         QTest::keyClick(windowHandle(), Qt::Key_Up);
         QCOMPARE(files->currentRow(), 0);
-        QCOMPARE(window().state().CurrentPage, 1);
+        QCOMPARE(window().session().state().CurrentPage, 1);
     }
 
     void refreshAndNewWindowKeysNeverReachTheEngine()
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTest::keyClick(windowHandle(), Qt::Key_Y);
         QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("x,y")),
                  QVariant(QStringLiteral("x,y")));
-        QCOMPARE(window().state().CurrentPage, 1);
+        QCOMPARE(window().session().state().CurrentPage, 1);
         // Arrows are the reader's alone. On page 1 Left turns nothing, so the probe's page stays
         // and would record it; a key after it shows that everything before it has arrived.
         evalJs(view, QStringLiteral("window.__keys=[];0"));
@@ -149,9 +149,9 @@ private Q_SLOTS:
         QTest::keyClick(windowHandle(), Qt::Key_Y);
         QCOMPARE(waitForJs(view, QStringLiteral("window.__keys.join(',')"), QStringLiteral("y")),
                  QVariant(QStringLiteral("y")));
-        QCOMPARE(window().state().CurrentPage, 1);
+        QCOMPARE(window().session().state().CurrentPage, 1);
         QTest::keyClick(windowHandle(), Qt::Key_Right);
-        QCOMPARE(window().state().CurrentPage, 2);
+        QCOMPARE(window().session().state().CurrentPage, 2);
     }
 
     void aRightClickInTheReadingViewShowsTheProgramsMenu()
@@ -214,10 +214,10 @@ private Q_SLOTS:
         QVERIFY(n1);
         QVERIFY(!n1->isCheckable());
         n1->trigger();
-        QTRY_VERIFY(!window().state().SidebarShown);
+        QTRY_VERIFY(!window().session().state().SidebarShown);
         QCOMPARE(m_reader->config(ConfigKeys::FileList), QStringLiteral("False"));
         QTest::mouseClick(toolButton, Qt::LeftButton);
-        QVERIFY(window().state().SidebarShown);
+        QVERIFY(window().session().state().SidebarShown);
         QVERIFY(toolButton->isChecked());
         QCOMPARE(m_reader->config(ConfigKeys::FileList), QStringLiteral("True"));
     }
@@ -226,10 +226,10 @@ private Q_SLOTS:
     {
         QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("Button4")),
                           Qt::LeftButton);
-        QCOMPARE(window().state().CurrentPage, 2);
+        QCOMPARE(window().session().state().CurrentPage, 2);
         QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("Button3")),
                           Qt::LeftButton);
-        QCOMPARE(window().state().CurrentPage, 1);
+        QCOMPARE(window().session().state().CurrentPage, 1);
     }
 
     void enterOnAFocusedPageButtonPressesIt_data()
@@ -248,7 +248,7 @@ private Q_SLOTS:
         window().bNextClick();
         focusOn(button);
         QTest::keyClick(windowHandle(), Qt::Key_Return);
-        QCOMPARE(window().state().CurrentPage, page);
+        QCOMPARE(window().session().state().CurrentPage, page);
         QCOMPARE(QApplication::focusWidget()->objectName(), button);
     }
 
@@ -259,7 +259,7 @@ private Q_SLOTS:
         const auto watch = whenModal<QFileDialog>(
             [](QFileDialog *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
         window().ToolButton2Click();
-        QCOMPARE(window().state().CurrentPage, 2);
+        QCOMPARE(window().session().state().CurrentPage, 2);
         QCOMPARE(m_reader->readFile(QStringLiteral("Config.ini")), stored);
     }
 
@@ -288,7 +288,7 @@ private Q_SLOTS:
         });
         window().ToolButton2Click();
         QVERIFY(filterMatchesAnyCase);
-        QCOMPARE(window().state().CurrentPage, 1);
+        QCOMPARE(window().session().state().CurrentPage, 1);
         QCOMPARE(m_reader->config(ConfigKeys::File), full);
         QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("1"));
         QCOMPARE(m_reader->title(), exists ? full : m_reader->path(QStringLiteral("About.txt")));
@@ -372,9 +372,9 @@ private Q_SLOTS:
             edit->setFocus();
             edit->setCursorPosition(1);
             QTest::keyClick(form2.windowHandle(), Qt::Key_Right);
-            pageAfterRight = window().state().CurrentPage;
+            pageAfterRight = window().session().state().CurrentPage;
             QTest::keyClick(form2.windowHandle(), Qt::Key_Left);
-            pageAfterLeft = window().state().CurrentPage;
+            pageAfterLeft = window().session().state().CurrentPage;
             caret = edit->cursorPosition();
             text = edit->text();
             form2.close();

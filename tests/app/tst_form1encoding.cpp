@@ -1,7 +1,9 @@
+#include "app/bookmenus.h"
 #include "app/chapterdialog.h"
 #include "app/finddialog.h"
+#include "app/finding.h"
 #include "readerfixture.h"
-#include "settings/bookreadings.h"
+#include "settings/bookrecords.h"
 #include "support/modaldialogs.h"
 #include "support/testmain.h"
 
@@ -56,21 +58,21 @@ private Q_SLOTS:
     {
         const QString text = u"第一章 开端\r\n中文的书ab"_s;
         Form1 &window = openBook(QStringEncoder("UTF-16LE").encode(text));
-        QCOMPARE(checkedEntry(window.encodingMenu()), u"自动"_s);
-        QAction *utf16 = entry(window.encodingMenu(), u"UTF-16LE"_s);
+        QCOMPARE(checkedEntry(feature<BookMenus>(window).encodingMenu()), u"自动"_s);
+        QAction *utf16 = entry(feature<BookMenus>(window).encodingMenu(), u"UTF-16LE"_s);
         QVERIFY(utf16);
         utf16->trigger();
         QCOMPARE(m_reader->waitForPage(ReaderFixture::shownForm(text + u"\r\n"_s)),
                  ReaderFixture::shownForm(text + u"\r\n"_s));
-        QCOMPARE(window.state().CurrentPage, 1);
-        QCOMPARE(checkedEntry(window.encodingMenu()), u"UTF-16LE"_s);
-        QCOMPARE(m_reader->readFile(u"Config.ini"_s).contains("[Encodings]"), true);
+        QCOMPARE(window.session().state().CurrentPage, 1);
+        QCOMPARE(checkedEntry(feature<BookMenus>(window).encodingMenu()), u"UTF-16LE"_s);
+        QCOMPARE(m_reader->readFile(u"Config.ini"_s).contains("[Books]"), true);
 
         Form1 &again = m_reader->start();
         QCOMPARE(m_reader->waitForPage(ReaderFixture::shownForm(text + u"\r\n"_s)),
                  ReaderFixture::shownForm(text + u"\r\n"_s));
-        QCOMPARE(checkedEntry(again.encodingMenu()), u"UTF-16LE"_s);
-        QCOMPARE(checkedEntry(again.conversionMenu()), u"不转换"_s);
+        QCOMPARE(checkedEntry(feature<BookMenus>(again).encodingMenu()), u"UTF-16LE"_s);
+        QCOMPARE(checkedEntry(feature<BookMenus>(again).conversionMenu()), u"不转换"_s);
     }
 
     // The page is shown converted; a query in either script finds what the reader sees.
@@ -80,22 +82,24 @@ private Q_SLOTS:
         Form1 &window = openBook(QStringEncoder("GBK").encode(text));
         QVERIFY(m_reader->waitForPage(ReaderFixture::shownForm(text + u"\r\n"_s)) ==
                 ReaderFixture::shownForm(text + u"\r\n"_s));
-        QAction *traditional = entry(window.conversionMenu(), u"简→繁"_s);
+        QAction *traditional = entry(feature<BookMenus>(window).conversionMenu(), u"简→繁"_s);
         QVERIFY(traditional);
         traditional->trigger();
         const QString shown = ReaderFixture::shownForm(u"簡體中文\r\n頭髮很長\r\n"_s);
         QCOMPARE(m_reader->waitForPage(shown), shown);
-        QCOMPARE(checkedEntry(window.conversionMenu()), u"简→繁"_s);
+        QCOMPARE(checkedEntry(feature<BookMenus>(window).conversionMenu()), u"简→繁"_s);
         for (const QString &query : {u"頭髮"_s, u"头发"_s}) {
-            window.findDialog()->queryField()->setText(query);
-            window.findMatch(SearchDirection::Forward);
+            feature<Finding>(window).findDialog()->queryField()->setText(query);
+            feature<Finding>(window).findMatch(SearchDirection::Forward);
             // The search runs beside the window until it answers.
-            QTRY_VERIFY(window.findDialog()->statusLine()->text() != u"正在查找…"_s);
-            QVERIFY2(!window.findDialog()->statusLine()->text().startsWith(u"找不到"_s),
+            QTRY_VERIFY(feature<Finding>(window).findDialog()->statusLine()->text() !=
+                        u"正在查找…"_s);
+            QVERIFY2(!feature<Finding>(window).findDialog()->statusLine()->text().startsWith(
+                         u"找不到"_s),
                      qPrintable(query));
         }
-        QCOMPARE(bookReading(ConfigFile(m_reader->path(u"Config.ini"_s)).snapshot(),
-                             m_reader->path(u"book.txt"_s))
+        QCOMPARE(bookRecord(ConfigFile(m_reader->path(u"Config.ini"_s)).snapshot(),
+                            m_reader->path(u"book.txt"_s))
                      .conversion,
                  u"s2t"_s);
     }
@@ -105,7 +109,7 @@ private Q_SLOTS:
     {
         Form1 &window = openBook(QStringEncoder("GBK").encode(u"第一章 头发\r\n正文\r\n"_s));
         QCOMPARE(listedTitles(window), QStringList{u"第一章 头发"_s});
-        entry(window.conversionMenu(), u"简→繁"_s)->trigger();
+        entry(feature<BookMenus>(window).conversionMenu(), u"简→繁"_s)->trigger();
         const QString shown = ReaderFixture::shownForm(u"第一章 頭髮\r\n正文\r\n"_s);
         QCOMPARE(m_reader->waitForPage(shown), shown);
         QCOMPARE(listedTitles(window), QStringList{u"第一章 頭髮"_s});
@@ -122,7 +126,7 @@ private:
                 titles.append(rows->index(row, 0).data().toString());
             dialog->reject();
         });
-        window.showChapters();
+        feature<Finding>(window).showChapters();
         return titles;
     }
 

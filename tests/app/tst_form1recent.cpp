@@ -1,6 +1,7 @@
+#include "app/bookmenus.h"
 #include "readerfixture.h"
+#include "settings/bookrecords.h"
 #include "settings/filereplace.h"
-#include "settings/recentbooks.h"
 #include "support/errorboxes.h"
 #include "support/testmain.h"
 #include "support/watchedsyncs.h"
@@ -64,7 +65,7 @@ private Q_SLOTS:
         window.ShowPage(book('a'), 1);
         window.bNextClick();
         window.bNextClick();
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.session().state().CurrentPage, 2);
         const WatchedSyncs syncs;
         if (step == QLatin1String("next"))
             window.bNextClick();
@@ -95,12 +96,12 @@ private Q_SLOTS:
         QCOMPARE(entries(window), (QStringList{QStringLiteral("b.txt（第 1 页）"),
                                                QStringLiteral("a.txt（第 2 页）")}));
         QStringList hints;
-        for (const QAction *action : window.recentMenu()->actions())
+        for (const QAction *action : feature<BookMenus>(window).recentMenu()->actions())
             hints << shownText(action->toolTip());
         QCOMPARE(hints, (QStringList{book('b'), book('a')}));
-        QVERIFY(window.recentMenu()->toolTipsVisible());
+        QVERIFY(feature<BookMenus>(window).recentMenu()->toolTipsVisible());
         const QList<QAction *> menu = window.popupMenu()->actions();
-        QCOMPARE(menu.last(), window.recentMenu()->menuAction());
+        QCOMPARE(menu.last(), feature<BookMenus>(window).recentMenu()->menuAction());
         QVERIFY(menu[menu.size() - 2]->isSeparator());
         QCOMPARE(menu.last()->text(), QStringLiteral("最近阅读"));
     }
@@ -109,7 +110,7 @@ private Q_SLOTS:
     {
         Form1 &window = m_reader->start();
         QCOMPARE(entries(window), QStringList());
-        QVERIFY(!window.recentMenu()->menuAction()->isEnabled());
+        QVERIFY(!feature<BookMenus>(window).recentMenu()->menuAction()->isEnabled());
     }
 
     // A new window on the same folder, as at the next start, offers the same books.
@@ -128,10 +129,10 @@ private Q_SLOTS:
         if (restart)
             window = &m_reader->start();
         QCOMPARE(m_reader->title(), book('b'));
-        QCOMPARE(window->state().CurrentPage, 2);
+        QCOMPARE(window->session().state().CurrentPage, 2);
         choose(*window, QStringLiteral("a.txt（第 3 页）"));
         QCOMPARE(m_reader->title(), book('a'));
-        QCOMPARE(window->state().CurrentPage, 3);
+        QCOMPARE(window->session().state().CurrentPage, 3);
         QCOMPARE(m_reader->waitForPage(QStringLiteral("aaaaaaaa3.")), QStringLiteral("aaaaaaaa3."));
         QCOMPARE(recent(),
                  (QStringList{book('a') + QStringLiteral(":3"), book('b') + QStringLiteral(":2")}));
@@ -150,7 +151,7 @@ private Q_SLOTS:
                      QStringList{QStringLiteral("文件已不存在，已从最近阅读中移除：") + book('a')});
         QCOMPARE(boxes.icons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
         QCOMPARE(m_reader->title(), book('b'));
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.session().state().CurrentPage, 2);
         QCOMPARE(recent(), QStringList{book('b') + QStringLiteral(":2")});
         QCOMPARE(entries(window), QStringList{QStringLiteral("b.txt（第 2 页）")});
     }
@@ -163,7 +164,7 @@ private Q_SLOTS:
         Form1 &window = m_reader->start();
         show(window, path, 1);
         entries(window);
-        const QAction *entry = window.recentMenu()->actions().value(0);
+        const QAction *entry = feature<BookMenus>(window).recentMenu()->actions().value(0);
         QVERIFY(entry);
         QCOMPARE(shownText(entry->toolTip()), path);
         QVERIFY(QFile::remove(path));
@@ -190,7 +191,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_reader->writeFile(QStringLiteral("About.txt"), bookText('z')));
         Form1 &window = m_reader->start();
-        QCOMPARE(window.state().CurrentFile, m_reader->path(QStringLiteral("About.txt")));
+        QCOMPARE(window.session().state().CurrentFile, m_reader->path(QStringLiteral("About.txt")));
         QCOMPARE(recent(), QStringList());
         show(window, book('a'), 2);
         QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":2")});
@@ -202,7 +203,7 @@ private Q_SLOTS:
             m_reader->writeConfig({QStringLiteral("Words=10"), QStringLiteral("File=") + book('a'),
                                    QStringLiteral("Page=-4")}));
         Form1 &window = m_reader->start();
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lPage"))->text(),
                  QStringLiteral("当前是第 1 页（共4页）"));
     }
@@ -218,10 +219,10 @@ private Q_SLOTS:
         };
         guarded([&] { window.bNextClick(); });
         QTRY_COMPARE(boxes.texts().size(), 1);
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         fileCalls().write = ::write;
         window.bNextClick();
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.session().state().CurrentPage, 2);
         QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":2")});
     }
 
@@ -253,7 +254,7 @@ private Q_SLOTS:
             return -1;
         };
         window.bNextClick();
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.session().state().CurrentPage, 2);
         QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("2"));
         QTRY_COMPARE(boxes.texts(),
                      QStringList{QStringLiteral("Unable to write to ") +
@@ -276,7 +277,7 @@ private Q_SLOTS:
         window.ShowPage(book('b'), 1);
         releaser.join();
         QCOMPARE(syncs.replaces(), (QList<int>{0, 1}));
-        QCOMPARE(window.state().CurrentFile, book('b'));
+        QCOMPARE(window.session().state().CurrentFile, book('b'));
     }
 
     void theSidebarStillOpensAtPageOne()
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         files->setCurrentItem(rows.first());
         window.FileListBox1DblClick();
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("1"));
         // The recent page is kept until the reader moves on from page 1.
         QCOMPARE(recent(), QStringList{book('a') + QStringLiteral(":3")});
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("无法记录文件名：") + odd + u'.'});
         QCOMPARE(m_reader->readFile(QStringLiteral("Config.ini")), before);
         QCOMPARE(m_reader->title(), book('a'));
-        QCOMPARE(window.state().CurrentFile, book('a'));
+        QCOMPARE(window.session().state().CurrentFile, book('a'));
     }
 
 private:
@@ -331,14 +332,14 @@ private:
     // Stands the window on the page, as choosing a recent book does.
     static void show(Form1 &window, const QString &file, qint32 page)
     {
-        window.openRecentBook({file, page});
+        feature<BookMenus>(window).openRecentBook({file, page, {}, {}, {}, {}});
     }
     QStringList recent() const
     {
         QStringList books;
         const ConfigFile config(m_reader->path(QStringLiteral("Config.ini")));
-        for (const RecentBook &book : readRecentBooks(config.snapshot()))
-            books << book.file + u':' + QString::number(book.page);
+        for (const BookRecord &book : recentBooks(config.snapshot()))
+            books << book.file + u':' + QString::number(book.page.value_or(0));
         return books;
     }
     // The captions the submenu shows when the context menu opens.
@@ -347,14 +348,14 @@ private:
         window.popupMenu()->popup(window.mapToGlobal(QPoint(100, 100)));
         window.popupMenu()->hide();
         QStringList captions;
-        for (const QAction *action : window.recentMenu()->actions())
+        for (const QAction *action : feature<BookMenus>(window).recentMenu()->actions())
             captions << action->text();
         return captions;
     }
     static void choose(Form1 &window, const QString &caption)
     {
         entries(window);
-        for (QAction *action : window.recentMenu()->actions()) {
+        for (QAction *action : feature<BookMenus>(window).recentMenu()->actions()) {
             if (action->text() == caption) {
                 action->trigger();
                 QCoreApplication::processEvents();

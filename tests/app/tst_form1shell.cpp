@@ -96,7 +96,7 @@ private Q_SLOTS:
         const QString shown = opens ? file : m_reader->path(QStringLiteral("last.txt"));
         QCOMPARE(m_reader->title(), shown);
         QCOMPARE(m_reader->config(ConfigKeys::File), shown);
-        QCOMPARE(window.state().CurrentPage, opens ? 1 : 2);
+        QCOMPARE(window.session().state().CurrentPage, opens ? 1 : 2);
         QCOMPARE(boxes.texts().size(), opens ? 0 : 1);
         if (!opens)
             QVERIFY2(boxes.texts().first().contains(file), qPrintable(boxes.texts().first()));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         data->setUrls({QUrl::fromLocalFile(m_reader->path(QStringLiteral("arg.txt"))),
                        QUrl::fromLocalFile(m_reader->path(QStringLiteral("other.txt")))});
         QVERIFY(dropOn(widget, data));
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         QCOMPARE(m_reader->title(), m_reader->path(QStringLiteral("arg.txt")));
         QCOMPARE(m_reader->config(ConfigKeys::Page), QStringLiteral("1"));
         // The page is the reader's own, not the engine showing the file it was given.
@@ -213,12 +213,12 @@ private Q_SLOTS:
             QCOMPARE(m_reader->config(ConfigKeys::File), gbkChapter());
             m_reader->waitForPage(QStringLiteral("gbk chapter\r\n"));
             window.bNextClick();
-            QCOMPARE(window.state().CurrentPage, 2);
+            QCOMPARE(window.session().state().CurrentPage, 2);
         }
         Form1 &again = m_reader->start();
         QCOMPARE(again.findChild<MaskedFileList *>(QStringLiteral("FileListBox1"))->directory(),
                  gbkFolder());
-        QCOMPARE(again.state().CurrentPage, 2);
+        QCOMPARE(again.session().state().CurrentPage, 2);
         QCOMPARE(m_reader->title(), gbkChapter());
         QCOMPARE(m_reader->waitForPage(QString()), QString());
     }

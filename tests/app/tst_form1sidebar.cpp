@@ -49,7 +49,7 @@ private Q_SLOTS:
         list->setCurrentRow(row);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                            list->visualItemRect(list->item(row)).center());
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         QCOMPARE(m_reader->config(ConfigKeys::File), books() + QStringLiteral("/beta.txt"));
         QCOMPARE(m_reader->title(), books() + QStringLiteral("/beta.txt"));
     }
@@ -63,7 +63,7 @@ private Q_SLOTS:
         list->setCurrentRow(rowOf(list, QStringLiteral("Alpha.TXT")));
         QTest::keyClick(window.windowHandle(), Qt::Key_Return);
         QCOMPARE(m_reader->config(ConfigKeys::File), books() + QStringLiteral("/Alpha.TXT"));
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         QCOMPARE(QApplication::focusWidget(), list);
     }
 
@@ -132,14 +132,14 @@ private Q_SLOTS:
         const QRect before = area->geometry();
 
         window.ToolButton1Click();
-        QVERIFY(!window.state().SidebarShown);
+        QVERIFY(!window.session().state().SidebarShown);
         QVERIFY(!panel4->isVisible());
         QVERIFY(!toolButton->isChecked());
         QTRY_COMPARE(area->width(), window.width());
         QCOMPARE(m_reader->config(ConfigKeys::FileList), QStringLiteral("False"));
 
         window.N1Click();
-        QVERIFY(window.state().SidebarShown);
+        QVERIFY(window.session().state().SidebarShown);
         QVERIFY(panel4->isVisible());
         QVERIFY(toolButton->isChecked());
         QTRY_COMPARE(area->geometry(), before);
@@ -151,7 +151,7 @@ private Q_SLOTS:
     {
         m_reader->start().ToolButton1Click();
         Form1 &again = m_reader->start();
-        QVERIFY(!again.state().SidebarShown);
+        QVERIFY(!again.session().state().SidebarShown);
         QVERIFY(!again.findChild<QWidget *>(QStringLiteral("Panel4"))->isVisible());
         QVERIFY(!again.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isChecked());
     }
@@ -198,7 +198,7 @@ private Q_SLOTS:
         Form1 &window = m_reader->start();
         makeConfigUnwritable();
         QVERIFY_THROWS_EXCEPTION(AppError, window.ToolButton1Click());
-        QVERIFY(window.state().SidebarShown);
+        QVERIFY(window.session().state().SidebarShown);
         QVERIFY(!window.findChild<QWidget *>(QStringLiteral("Panel4"))->isVisible());
         QVERIFY(!window.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isChecked());
     }

@@ -1,4 +1,5 @@
 #include "app/finddialog.h"
+#include "app/finding.h"
 #include "readerfixture.h"
 #include "settings/windowsettings.h"
 #include "support/errorboxes.h"
@@ -202,7 +203,7 @@ private Q_SLOTS:
         QTest::keyClick(window.windowHandle(), Qt::Key_F11);
         QTRY_VERIFY(window.isFullScreen());
         QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::ControlModifier);
-        FindDialog *find = window.findDialog();
+        FindDialog *find = feature<Finding>(window).findDialog();
         QTRY_VERIFY(find && find->isVisible());
         QTRY_VERIFY(find->queryField()->hasFocus());
         QTest::keyClick(find->queryField(), Qt::Key_Escape);

@@ -1,3 +1,4 @@
+#include "app/readaloud.h"
 #include "readerfixture.h"
 #include "support/testmain.h"
 
@@ -44,16 +45,16 @@ private Q_SLOTS:
     void readsOnIntoTheNextPageToTheEnd()
     {
         Form1 &window = startOn(sentences(2));
-        const qint32 last = window.state().PageCount;
+        const qint32 last = window.session().state().PageCount;
         QVERIFY(last >= 2);
         entry()->trigger();
-        QTRY_VERIFY(window.readsAloud());
+        QTRY_VERIFY(feature<ReadAloud>(window).readsAloud());
         QTRY_COMPARE_WITH_TIMEOUT(speechState(), QTextToSpeech::Speaking, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(window.state().CurrentPage, 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.session().state().CurrentPage, 2, 30000);
         m_reader->waitForPage(sentences(2).sliced(Words));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.readsAloud(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!feature<ReadAloud>(window).readsAloud(), 30000);
         QTRY_COMPARE(speechState(), QTextToSpeech::Ready);
-        QCOMPARE(window.state().CurrentPage, last);
+        QCOMPARE(window.session().state().CurrentPage, last);
     }
 
     // Sentences in a page taller than the view: the one being said comes to the top.
@@ -74,7 +75,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(topOffset(), ReaderFixture::shownForm(page).indexOf(u"第41行"_s),
                                   30000);
         QTest::keyClick(window.windowHandle(), Qt::Key_F8);
-        QTRY_VERIFY(!window.readsAloud());
+        QTRY_VERIFY(!feature<ReadAloud>(window).readsAloud());
         QTRY_COMPARE(speechState(), QTextToSpeech::Ready);
     }
 
@@ -101,13 +102,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(speechState(), QTextToSpeech::Speaking, 20000);
         QTest::keyClick(window.windowHandle(), Qt::Key_Right);
         m_reader->waitForPage(second);
-        QVERIFY(window.readsAloud());
+        QVERIFY(feature<ReadAloud>(window).readsAloud());
         // Each line is a sentence said at the top: the first the view moves to is near the top.
         qint64 top = 0;
         QVERIFY(QTest::qWaitFor([&] { return (top = topOffset()) > 0; }, 30000));
         QVERIFY2(top < second.indexOf(u"次05行"_s), qPrintable(QString::number(top)));
         QTest::keyClick(window.windowHandle(), Qt::Key_F8);
-        QTRY_VERIFY(!window.readsAloud());
+        QTRY_VERIFY(!feature<ReadAloud>(window).readsAloud());
         QTRY_COMPARE(speechState(), QTextToSpeech::Ready);
     }
 
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QFETCH(bool, byClick);
         Form1 &window = startOn(sentences(40));
         QTest::keyClick(window.windowHandle(), Qt::Key_F8);
-        QTRY_COMPARE_WITH_TIMEOUT(window.state().CurrentPage, 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.session().state().CurrentPage, 2, 30000);
         if (byClick) {
             BrowserView *view = window.wb();
             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
@@ -131,12 +132,12 @@ private Q_SLOTS:
         } else {
             QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
         }
-        QTRY_VERIFY(!window.readsAloud());
+        QTRY_VERIFY(!feature<ReadAloud>(window).readsAloud());
         QTRY_COMPARE(speechState(), QTextToSpeech::Ready);
-        const qint32 stopped = window.state().CurrentPage;
+        const qint32 stopped = window.session().state().CurrentPage;
         // Longer than a sentence takes: a reading that went on would have turned the page.
         QTest::qWait(3000);
-        QCOMPARE(window.state().CurrentPage, stopped);
+        QCOMPARE(window.session().state().CurrentPage, stopped);
         QCOMPARE(speechState(), QTextToSpeech::Ready);
     }
 

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(m_reader->writeConfig({QStringLiteral("Words=50")}));
         start();
         window().bNextClick();
-        QCOMPARE(window().state().CurrentPage, 2);
+        QCOMPARE(window().session().state().CurrentPage, 2);
 
         inSettingsDialog([&] {
             field<QLineEdit>("Edit1")->setText(QStringLiteral("30"));
@@ -70,8 +70,8 @@ private Q_SLOTS:
         QCOMPARE(m_reader->config(ConfigKeys::BackgroundImage), QStringLiteral("green paper.jpg"));
         QCOMPARE(m_reader->config(ConfigKeys::Color), QStringLiteral("#000000"));
         QCOMPARE(m_reader->config(ConfigKeys::BackgroundColor), QStringLiteral("#E5EAEF"));
-        QCOMPARE(window().state().CurrentPage, 2);
-        QCOMPARE(window().state().WordsPerPage, 30);
+        QCOMPARE(window().session().state().CurrentPage, 2);
+        QCOMPARE(window().session().state().WordsPerPage, 30);
 
         const QString second = QString::fromLatin1(digits(200).mid(30, 30));
         QCOMPARE(m_reader->waitForPage(second), second);
@@ -105,7 +105,8 @@ private Q_SLOTS:
 
         QCOMPARE(list->directory(), m_reader->path(QStringLiteral("books")));
         QCOMPARE(evalJs(window().ad()->viewWindow(), address), stripPage);
-        QCOMPARE(window().state().CurrentFile, m_reader->path(QStringLiteral("About.txt")));
+        QCOMPARE(window().session().state().CurrentFile,
+                 m_reader->path(QStringLiteral("About.txt")));
     }
 
     void closingByTheCloseBoxStoresNothing()
@@ -117,7 +118,7 @@ private Q_SLOTS:
             m_form2->close();
         });
         QCOMPARE(m_reader->readFile(QStringLiteral("Config.ini")), stored);
-        QCOMPARE(window().state().WordsPerPage, 6000);
+        QCOMPARE(window().session().state().WordsPerPage, 6000);
     }
 
     void aSetUpThatFailsAgainLeavesTheDialogOpenWithTheKeysStored()
@@ -140,8 +141,8 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts().size(), 2);
         QCOMPARE(boxes.texts().last(), QStringLiteral("'x' is not a valid integer value."));
         QCOMPARE(m_reader->config(ConfigKeys::Words), QStringLiteral("40"));
-        QCOMPARE(window().state().WordsPerPage, 40);
-        QVERIFY(!window().state().StartupDone);
+        QCOMPARE(window().session().state().WordsPerPage, 40);
+        QVERIFY(!window().session().state().StartupDone);
     }
 
     void arrowsTurnTheReadersPageWhileTheAboutDialogIsOpen()
@@ -152,7 +153,7 @@ private Q_SLOTS:
         const auto watch = whenModal<Form3>([&](Form3 *) {
             QTest::keyClick(m_form3->windowHandle(), Qt::Key_Right);
             QTest::keyClick(m_form3->windowHandle(), Qt::Key_Right);
-            page = window().state().CurrentPage;
+            page = window().session().state().CurrentPage;
             m_form3->close();
         });
         window().ToolButton6Click();

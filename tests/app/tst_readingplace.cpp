@@ -1,5 +1,6 @@
+#include "app/finding.h"
 #include "readerfixture.h"
-#include "settings/readingplaces.h"
+#include "settings/bookrecords.h"
 #include "support/modaldialogs.h"
 #include "support/testmain.h"
 #include "widgets/maskedfilelist.h"
@@ -73,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(bookText().mid(storedPlace(), before.size()), before);
 
         m_reader->start();
-        QCOMPARE(m_reader->window().state().CurrentPage, 2);
+        QCOMPARE(m_reader->window().session().state().CurrentPage, 2);
         QCOMPARE(waitForTopLine(before), before);
     }
 
@@ -90,24 +91,24 @@ private Q_SLOTS:
         QTest::keyClick(window.windowHandle(), Qt::Key_Space);
         QTRY_VERIFY(scrollTop() > height / 2);
         QVERIFY(scrollTop() < height);
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
 
         evalJs(view(), u"window.scrollTo(0, document.documentElement.scrollHeight)"_s);
         QTRY_VERIFY(atEnd());
         QTest::keyClick(window.windowHandle(), Qt::Key_PageDown);
-        QTRY_COMPARE(window.state().CurrentPage, 2);
+        QTRY_COMPARE(window.session().state().CurrentPage, 2);
         m_reader->waitForPage(pageText(2));
         QCOMPARE(scrollTop(), 0);
 
         QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
-        QTRY_COMPARE(window.state().CurrentPage, 1);
+        QTRY_COMPARE(window.session().state().CurrentPage, 1);
         m_reader->waitForPage(pageText(1));
         QTRY_VERIFY(atEnd());
         QVERIFY(scrollTop() > 0);
 
         QTest::keyClick(window.windowHandle(), Qt::Key_Space, Qt::ShiftModifier);
         QTRY_VERIFY(!atEnd());
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
     }
 
     // The slow scroll a double-click starts runs on into the next pages; a click ends it.
@@ -119,14 +120,14 @@ private Q_SLOTS:
         QVERIFY(waitForTopLine().startsWith(u"第000行"_s));
         const QPoint inPage = view()->mapTo(&window, QPoint(view()->width() / 2, 100));
         QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, inPage);
-        QTRY_VERIFY_WITH_TIMEOUT(window.state().CurrentPage >= 3, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.session().state().CurrentPage >= 3, 60000);
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, inPage);
-        const qint32 stopped = window.state().CurrentPage;
+        const qint32 stopped = window.session().state().CurrentPage;
         QTest::qWait(1500);
-        QVERIFY(window.state().CurrentPage <= stopped + 1);
-        const qint32 settled = window.state().CurrentPage;
+        QVERIFY(window.session().state().CurrentPage <= stopped + 1);
+        const qint32 settled = window.session().state().CurrentPage;
         QTest::qWait(1500);
-        QCOMPARE(window.state().CurrentPage, settled);
+        QCOMPARE(window.session().state().CurrentPage, settled);
     }
 
     void aChapterShowsItsHeadingAsTheFirstLine_data()
@@ -153,7 +154,7 @@ private Q_SLOTS:
                     list->setCurrentIndex(list->model()->index(3, 0));
                     QTest::keyClick(list, Qt::Key_Return);
                 });
-            window.showChapters();
+            feature<Finding>(window).showChapters();
         } else {
             for (int step = 0; step < 4; ++step) {
                 const QString top = topLine();
@@ -162,7 +163,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(waitForTopLine(u"第四章 风起"_s), u"第四章 风起"_s);
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.session().state().CurrentPage, 2);
 
         m_reader->focusOn(u"wb"_s);
         QTest::keyClick(window.windowHandle(), Qt::Key_PageUp, Qt::ControlModifier);
@@ -186,7 +187,7 @@ private Q_SLOTS:
                                        u"File1="_s + m_book, u"Page1=2"_s, u"[Places]"_s,
                                        u"File1="_s + m_book, u"Offset1=%1"_s.arg(place)}));
         Form1 &window = m_reader->start(m_book);
-        QCOMPARE(window.state().CurrentPage, 2);
+        QCOMPARE(window.session().state().CurrentPage, 2);
         QVERIFY(waitForTopLine(u"第130行"_s).startsWith(u"第130行"_s));
     }
 
@@ -201,7 +202,7 @@ private Q_SLOTS:
         files->setDirectory(m_reader->path(u"books"_s));
         files->setCurrentRow(0);
         window.FileListBox1DblClick();
-        QCOMPARE(window.state().CurrentPage, 1);
+        QCOMPARE(window.session().state().CurrentPage, 1);
         QVERIFY(waitForTopLine().startsWith(u"第000行"_s));
         auto *notice = window.findChild<QWidget *>(u"ResumeNotice"_s);
         QVERIFY(notice->isVisible());
@@ -211,7 +212,7 @@ private Q_SLOTS:
 
         m_reader->focusOn(u"wb"_s);
         QTest::keyClick(window.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
-        QTRY_COMPARE(window.state().CurrentPage, 2);
+        QTRY_COMPARE(window.session().state().CurrentPage, 2);
         QVERIFY(waitForTopLine(u"第130行"_s).startsWith(u"第130行"_s));
         QVERIFY(!notice->isVisible());
         QCOMPARE(recentPage(), 2);
@@ -255,8 +256,9 @@ private:
         clock.start();
         while (offset == -2 && clock.elapsed() < 10000)
             QTest::qWait(10);
-        return offset < 0 ? QString()
-                          : shownLine(pageText(m_reader->window().state().CurrentPage), offset);
+        return offset < 0
+                   ? QString()
+                   : shownLine(pageText(m_reader->window().session().state().CurrentPage), offset);
     }
 
     // The top line once it starts with (or, with same false, no longer starts with) prefix.
@@ -276,13 +278,14 @@ private:
 
     qint64 storedPlace() const
     {
-        return placeOf(ConfigFile(m_reader->path(u"Config.ini"_s)).snapshot(), m_book).value_or(-1);
+        return bookRecord(ConfigFile(m_reader->path(u"Config.ini"_s)).snapshot(), m_book)
+            .offset.value_or(-1);
     }
 
     qint32 recentPage() const
     {
         return ConfigFile(m_reader->path(u"Config.ini"_s))
-            .ReadValue(u"Recent"_s, u"Page1"_s, {})
+            .ReadValue(u"Books"_s, u"Page1"_s, {})
             .toInt();
     }
 

@@ -45,7 +45,7 @@ qint64 storedPlace(const AppDirectory &app)
         return -1;
     const QString config = QString::fromUtf8(file.readAll());
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("\\[Places\\][^\\[]*Offset1=(\\d+)")).match(config);
+        QRegularExpression(QStringLiteral("\\[Books\\][^\\[]*Offset1=(\\d+)")).match(config);
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 

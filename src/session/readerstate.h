@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The program-wide reading state, owned by the reader window for the whole run.
+// The program-wide reading state, kept by the reading session for the whole run.
 struct ReaderState
 {
     QString CurrentFile;

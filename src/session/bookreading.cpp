@@ -1,6 +1,6 @@
-#include "app/bookreading.h"
+#include "session/bookreading.h"
 
-#include "settings/bookreadings.h"
+#include "settings/bookrecords.h"
 
 #include <algorithm>
 
@@ -41,14 +41,14 @@ template <typename Choice> const Choice &named(const QList<Choice> &choices, con
 
 } // namespace
 
-TextEncoding encodingOf(const BookReading &reading)
+TextEncoding encodingOf(const BookRecord &record)
 {
-    return named(encodingChoices(), reading.encoding).encoding;
+    return named(encodingChoices(), record.encoding).encoding;
 }
 
-ScriptConversion conversionOf(const BookReading &reading)
+ScriptConversion conversionOf(const BookRecord &record)
 {
-    return named(conversionChoices(), reading.conversion).conversion;
+    return named(conversionChoices(), record.conversion).conversion;
 }
 
 ScriptConversion inverseOf(ScriptConversion conversion)

@@ -1,6 +1,9 @@
-#include "app/form1.h"
+#include "app/readaloud.h"
+
 #include "pages/pagetemplate.h"
 #include "pages/sentences.h"
+#include "pages/textsearch.h"
+#include "session/readingsession.h"
 #include "settings/comfortsettings.h"
 #include "settings/configfile.h"
 #include "widgets/browserview.h"
@@ -9,9 +12,6 @@
 
 #include <QKeyEvent>
 #include <QTextToSpeech>
-
-// Reading aloud: sentence by sentence from the line at the top of the view, the sentence being
-// said kept at the top, on into the following pages.
 
 namespace {
 
@@ -50,30 +50,40 @@ void chooseChineseVoice(QTextToSpeech *speech)
 
 } // namespace
 
-void Form1::readAloud()
+ReadAloud::ReadAloud(const ReaderParts &parts) : ReaderFeature(parts) {}
+
+QList<Command> ReadAloud::commands()
+{
+    return {
+        {"ReadAloud", QStringLiteral("朗读(&Y)"), QKeySequence(Qt::Key_F8), [this] { toggle(); }}};
+}
+
+void ReadAloud::toggle()
 {
     if (m_readingAloud) {
-        stopReadingAloud();
+        stop();
         return;
     }
-    if (m_state.CurrentFile.isEmpty())
+    ReadingSession *session = m_parts.session;
+    if (session->state().CurrentFile.isEmpty())
         return;
     if (!m_speech) {
         m_speech = newSpeech(this);
         chooseChineseVoice(m_speech);
         connect(m_speech, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
             if (state == QTextToSpeech::Error) {
-                stopReadingAloud();
+                stop();
             } else if (state == QTextToSpeech::Ready && m_readingAloud) {
                 m_saying = false;
                 sayNextSentenceGuarded();
             }
         });
     }
-    m_speech->setRate(speechRate(ConfigFile(configPath()).snapshot()) / double(FastestSpeechRate));
-    const quint64 shown = m_shownPages;
-    m_wb->readTopTextOffset([this, shown](qint64 offset) {
-        if (shown == m_shownPages && !m_readingAloud) {
+    m_speech->setRate(speechRate(ConfigFile(session->configPath()).snapshot()) /
+                      double(FastestSpeechRate));
+    const quint64 shown = session->shownPages();
+    m_parts.view->readTopTextOffset([this, session, shown](qint64 offset) {
+        if (shown == session->shownPages() && !m_readingAloud) {
             m_readingAloud = true;
             readOnFromTop(offset);
             if (m_speech->state() == QTextToSpeech::Ready)
@@ -82,23 +92,25 @@ void Form1::readAloud()
     });
 }
 
-void Form1::readOnFromTop(qint64 shownOffset)
+void ReadAloud::readOnFromTop(qint64 shownOffset)
 {
-    m_readFrom = shownOffset < 0 ? 0 : pageOffsetOfShown(m_pageText, shownOffset);
-    m_readShown = m_shownPages;
+    const ReadingSession *session = m_parts.session;
+    m_readFrom = shownOffset < 0 ? 0 : pageOffsetOfShown(session->pageText(), shownOffset);
+    m_readShown = session->shownPages();
     m_saying = false;
 }
 
 // A page the reader turned to while a sentence was said is read on from the line at its top,
 // once the view says which that is.
-void Form1::readOnAfterTurn()
+void ReadAloud::readOnAfterTurn()
 {
     m_saying = true;
-    const quint64 shown = m_shownPages;
-    m_wb->readTopTextOffset([this, shown](qint64 offset) {
+    const ReadingSession *session = m_parts.session;
+    const quint64 shown = session->shownPages();
+    m_parts.view->readTopTextOffset([this, session, shown](qint64 offset) {
         if (!m_readingAloud)
             return;
-        if (shown == m_shownPages)
+        if (shown == session->shownPages())
             readOnFromTop(offset);
         m_saying = false;
         sayNextSentenceGuarded();
@@ -106,44 +118,45 @@ void Form1::readOnAfterTurn()
 }
 
 // At the end of the page's text the next page is shown and read from its start.
-void Form1::sayNextSentence()
+void ReadAloud::sayNextSentence()
 {
+    ReadingSession *session = m_parts.session;
     if (m_saying)
         return;
-    if (m_readShown != m_shownPages) {
+    if (m_readShown != session->shownPages()) {
         readOnAfterTurn();
         return;
     }
-    Sentence sentence = nextSentence(m_pageText, m_readFrom);
+    Sentence sentence = nextSentence(session->pageText(), m_readFrom);
     if (sentence.start < 0) {
-        const qint32 page = m_state.CurrentPage;
-        if (page < m_state.PageCount)
-            bNextClick();
-        if (m_state.CurrentPage == page) {
-            stopReadingAloud();
+        const qint32 page = session->state().CurrentPage;
+        session->next();
+        if (session->state().CurrentPage == page) {
+            stop();
             return;
         }
-        m_readShown = m_shownPages;
-        sentence = nextSentence(m_pageText, 0);
+        m_readShown = session->shownPages();
+        sentence = nextSentence(session->pageText(), 0);
         if (sentence.start < 0) {
-            stopReadingAloud();
+            stop();
             return;
         }
     }
+    const QString &text = session->pageText();
     m_readFrom = sentence.start + sentence.length;
-    m_wb->scrollToTextOffset(shownLength(QStringView(m_pageText).first(sentence.start)));
+    m_parts.view->scrollToTextOffset(shownLength(QStringView(text).first(sentence.start)));
     m_saying = true;
-    m_speech->say(m_pageText.sliced(sentence.start, sentence.length));
+    m_speech->say(text.sliced(sentence.start, sentence.length));
 }
 
 // A page that fails to show ends the reading: nothing more is said to go on from.
-void Form1::sayNextSentenceGuarded()
+void ReadAloud::sayNextSentenceGuarded()
 {
     if (!guarded([this] { sayNextSentence(); }))
-        stopReadingAloud();
+        stop();
 }
 
-void Form1::stopReadingAloud()
+void ReadAloud::stop()
 {
     m_readingAloud = false;
     m_saying = false;
@@ -151,19 +164,19 @@ void Form1::stopReadingAloud()
         m_speech->stop();
 }
 
-bool Form1::takeReadAloudInput(const FilterMessage &message)
+bool ReadAloud::takeInput(const FilterMessage &message)
 {
     if (!m_readingAloud)
         return false;
     const QEvent *event = message.event;
     if (event->type() == QEvent::MouseButtonPress &&
-        isDescendantOf(message.target, m_wb->viewWindow())) {
-        stopReadingAloud();
+        isDescendantOf(message.target, m_parts.view->viewWindow())) {
+        stop();
         return false;
     }
-    const QKeyEvent *key = keyPressInWindow(message, this);
+    const QKeyEvent *key = keyPressInWindow(message, m_parts.window);
     if (!key || key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier))
         return false;
-    stopReadingAloud();
+    stop();
     return true;
 }

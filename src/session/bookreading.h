@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-struct BookReading;
+struct BookRecord;
 
 // The code pages and conversions the context menu offers, each with its menu caption and the
 // name Config.ini stores; the first of each is the default, stored as no name.
@@ -27,9 +27,9 @@ struct ConversionChoice
 const QList<EncodingChoice> &encodingChoices();
 const QList<ConversionChoice> &conversionChoices();
 
-// What a stored reading stands for; an unknown name is the default.
-TextEncoding encodingOf(const BookReading &reading);
-ScriptConversion conversionOf(const BookReading &reading);
+// What a book's stored choices stand for; an unknown name is the default.
+TextEncoding encodingOf(const BookRecord &record);
+ScriptConversion conversionOf(const BookRecord &record);
 
 // The conversion that undoes it, for a query typed as the reader sees the text.
 ScriptConversion inverseOf(ScriptConversion conversion);

@@ -1,4 +1,6 @@
-#include "app/form1.h"
+#include "app/comfort.h"
+
+#include "session/readingsession.h"
 #include "settings/comfortsettings.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
@@ -11,8 +13,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWheelEvent>
-
-// Reading comforts: the font size from the keyboard and the wheel, and night reading.
 
 namespace {
 
@@ -49,28 +49,46 @@ QPalette nightPalette()
     palette.setColor(QPalette::Highlight, QColor(0x3d, 0x6a, 0x99));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, QColor(0x7a, 0xa6, 0xda));
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, dimText);
     return palette;
 }
 
 } // namespace
 
-void Form1::zoomIn()
+Comfort::Comfort(const ReaderParts &parts) : ReaderFeature(parts) {}
+
+// The program's own palette comes back with the window that took it over.
+Comfort::~Comfort()
 {
-    zoomBy(1);
+    if (m_night)
+        QApplication::setPalette(m_dayPalette);
 }
 
-void Form1::zoomOut()
+QList<Command> Comfort::commands()
 {
-    zoomBy(-1);
+    return {
+        {"ZoomIn", QStringLiteral("放大字体(&I)"), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+         [this] { zoomBy(1); }},
+        {"ZoomOut", QStringLiteral("缩小字体(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+         [this] { zoomBy(-1); }},
+        {"Night", QStringLiteral("夜间模式(&M)"), QKeySequence(Qt::Key_F9),
+         [this] { toggleNight(); }},
+    };
+}
+
+void Comfort::readSettings(const ConfigFile::Snapshot &snapshot)
+{
+    showNight(readsAtNight(snapshot));
+    m_parts.view->useFontFamily(pageFontFamily(snapshot));
 }
 
 // Stored as the settings dialog stores it, then shown as its OK shows it.
-void Form1::zoomBy(int steps)
+void Comfort::zoomBy(int steps)
 {
     {
-        ConfigFile config(configPath());
+        ConfigFile config(m_parts.session->configPath());
         config.update([steps](const ConfigFile::Snapshot &snapshot) {
             const QString size = snapshot.value(ConfigSection, ConfigKeys::FontSize.name,
                                                 ConfigKeys::FontSize.readDefault);
@@ -78,20 +96,20 @@ void Form1::zoomBy(int steps)
                 {ConfigSection, ConfigKeys::FontSize.name, steppedFontSize(size, steps)}};
         });
     }
-    FormCreate();
-    RefreshPage();
+    m_parts.rerunSetup();
 }
 
-bool Form1::takeZoomInput(const FilterMessage &message)
+// Ctrl with the wheel over the page, or with the other plus keys, steps the font size.
+bool Comfort::takeInput(const FilterMessage &message)
 {
-    if (!message.target || message.target->window() != this)
+    if (!message.target || message.target->window() != m_parts.window)
         return false;
     if (isOtherZoomInKey(message.event)) {
-        runLater(&Form1::zoomIn);
+        runGuardedLater(this, [this] { zoomBy(1); });
         return true;
     }
     if (message.event->type() != QEvent::Wheel ||
-        !isDescendantOf(message.target, m_wb->viewWindow()))
+        !isDescendantOf(message.target, m_parts.view->viewWindow()))
         return false;
     const auto *wheel = static_cast<const QWheelEvent *>(message.event);
     if (wheel->modifiers() != Qt::ControlModifier)
@@ -105,21 +123,20 @@ bool Form1::takeZoomInput(const FilterMessage &message)
     return true;
 }
 
-void Form1::toggleNight()
+void Comfort::toggleNight()
 {
     {
-        ConfigFile config(configPath());
+        ConfigFile config(m_parts.session->configPath());
         config.update([](const ConfigFile::Snapshot &snapshot) {
             return nightWrites(snapshot, !readsAtNight(snapshot));
         });
     }
-    FormCreate();
-    RefreshPage();
+    m_parts.rerunSetup();
 }
 
-void Form1::showNight(bool night)
+void Comfort::showNight(bool night)
 {
-    if (auto *entry = m_popupMenu1->findChild<QAction *>(QStringLiteral("Night"))) {
+    if (auto *entry = m_parts.window->findChild<QAction *>(QStringLiteral("Night"))) {
         entry->setCheckable(true);
         entry->setChecked(night);
     }

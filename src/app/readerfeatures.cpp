@@ -1,0 +1,13 @@
+#include "app/readerfeatures.h"
+
+#include "app/bookmenus.h"
+#include "app/comfort.h"
+#include "app/finding.h"
+#include "app/placewatch.h"
+#include "app/readaloud.h"
+
+QList<ReaderFeature *> makeReaderFeatures(const ReaderParts &parts)
+{
+    return {new Finding(parts), new PlaceWatch(parts), new Comfort(parts), new ReadAloud(parts),
+            new BookMenus(parts)};
+}

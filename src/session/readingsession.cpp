@@ -1,0 +1,251 @@
+#include "session/readingsession.h"
+
+#include "base/nativepath.h"
+#include "pages/pageengine.h"
+#include "pages/pageindex.h"
+#include "pages/pagetemplate.h"
+#include "pages/scriptconversion.h"
+#include "pages/textsearch.h"
+#include "session/bookreading.h"
+#include "settings/configfile.h"
+#include "settings/deferredsync.h"
+
+ReadingSession::ReadingSession(QString configPath, QString aboutTextPath, Display display,
+                               QObject *parent)
+    : QObject(parent), m_configPath(std::move(configPath)),
+      m_aboutTextPath(std::move(aboutTextPath)), m_display(std::move(display))
+{
+}
+
+BookRecord ReadingSession::record() const
+{
+    return bookRecord(ConfigFile(m_configPath).snapshot(), m_state.CurrentFile);
+}
+
+ChapterTable ReadingSession::chapters() const
+{
+    return bookChapters(m_state.CurrentFile, encodingOf(record()));
+}
+
+void ReadingSession::showPage(const QString &file, qint32 page)
+{
+    // The place in the book left is on disk before another book is recorded.
+    if (file != m_state.CurrentFile)
+        flushPendingSyncs();
+    {
+        ConfigFile config(m_configPath);
+        // The program's own About text is no book the reader chose; a book opened at its start
+        // keeps its recorded page while its place is on offer.
+        const bool offered = m_offer && m_offer->file == file && page == 1;
+        recordPosition(config, file, page, isExistingFile(file) && file != m_aboutTextPath,
+                       offered ? std::optional<qint32>(m_offer->page) : std::nullopt);
+    }
+    // Tested again after the write, which may have made the very file asked for.
+    if (!isExistingFile(file))
+        return;
+    const BookRecord record = bookRecord(ConfigFile(m_configPath).snapshot(), file);
+    const TextPage text = loadPage(file, page, m_state.WordsPerPage, encodingOf(record));
+    m_state.PageCount = text.pageCount;
+    m_state.CurrentFile = file;
+    // Converted once cut: the page numbers and counts stay those of the file, and the place
+    // and reading aloud go by what is shown.
+    m_pageText = convertScript(text.text, conversionOf(record));
+    m_textLength = text.length;
+    ++m_shownPages;
+    if (m_place.file != file)
+        m_place = {file, -1, -1};
+    m_place.seen = -1;
+    m_display.showPage(page);
+}
+
+// The page becomes the current one only once it could be recorded: a turn that fails leaves
+// the number where it was.
+void ReadingSession::showAt(const QString &file, qint32 page)
+{
+    showPage(file, page);
+    m_state.CurrentPage = page;
+    updateOffer();
+}
+
+void ReadingSession::showAtPlace(const QString &file, qint32 page, std::optional<qint64> offset)
+{
+    showAt(file, page);
+    if (offset && pageOf(*offset, m_state.WordsPerPage) == page) {
+        m_place.saved = *offset;
+        scrollToPlace(*offset);
+    }
+}
+
+// The page a book was left on is its recorded page, else the page of its place; the place
+// counts only inside that page.
+std::optional<ReadingSession::KnownPlace> ReadingSession::knownPlace(const QString &file) const
+{
+    const BookRecord record = bookRecord(ConfigFile(m_configPath).snapshot(), file);
+    std::optional<qint32> page;
+    if (record.page)
+        page = qMax(*record.page, 1);
+    else if (record.offset)
+        page = pageOf(*record.offset, m_state.WordsPerPage);
+    if (!page)
+        return std::nullopt;
+    const std::optional<qint64> offset = record.offset;
+    return KnownPlace{
+        *page, offset && pageOf(*offset, m_state.WordsPerPage) == *page ? offset : std::nullopt};
+}
+
+void ReadingSession::resume(const QString &file)
+{
+    const std::optional<KnownPlace> known = knownPlace(file);
+    showAtPlace(file, known ? known->page : 1, known ? known->offset : std::nullopt);
+}
+
+void ReadingSession::openAtStart(const QString &file)
+{
+    offerAndShowStart(file, knownPlace(file));
+}
+
+void ReadingSession::offerAndShowStart(const QString &file, std::optional<KnownPlace> known)
+{
+    if (known && known->page > 1)
+        m_offer = ResumeOffer{file, known->page, known->offset};
+    else
+        m_offer.reset();
+    try {
+        showAt(file, 1);
+    } catch (...) {
+        m_offer.reset();
+        updateOffer();
+        throw;
+    }
+}
+
+void ReadingSession::reopen(const QString &file, qint32 page)
+{
+    const std::optional<KnownPlace> known = knownPlace(file);
+    if (page == 1 && known && known->page > 1) {
+        offerAndShowStart(file, known);
+        return;
+    }
+    const BookRecord record = bookRecord(ConfigFile(m_configPath).snapshot(), file);
+    showAtPlace(file, page, record.offset);
+}
+
+void ReadingSession::next()
+{
+    if (m_state.CurrentPage < m_state.PageCount)
+        showAt(m_state.CurrentFile, m_state.CurrentPage + 1);
+}
+
+void ReadingSession::previous()
+{
+    if (m_state.CurrentPage > 1)
+        showAt(m_state.CurrentFile, m_state.CurrentPage - 1);
+}
+
+// Redrawn at the same line, whatever the new style makes of the page's height.
+void ReadingSession::refresh()
+{
+    const qint64 place = topOffset();
+    showPage(m_state.CurrentFile, m_state.CurrentPage);
+    scrollToPlace(place);
+}
+
+void ReadingSession::goToOffset(qint64 offset)
+{
+    showAt(m_state.CurrentFile, pageOf(offset, m_state.WordsPerPage));
+    scrollToPlace(offset);
+}
+
+void ReadingSession::returnToPlace()
+{
+    if (!m_offer || m_offer->file != m_state.CurrentFile)
+        return;
+    const ResumeOffer offer = *std::exchange(m_offer, std::nullopt);
+    showAtPlace(offer.file, offer.page, offer.offset);
+}
+
+void ReadingSession::chooseReading(QString BookRecord::*field, const QString &name)
+{
+    if (m_state.CurrentFile.isEmpty())
+        return;
+    BookRecord chosen = record();
+    chosen.*field = name;
+    {
+        ConfigFile config(m_configPath);
+        recordReading(config, chosen.file, chosen.encoding, chosen.conversion);
+    }
+    refresh();
+}
+
+void ReadingSession::updateOffer()
+{
+    if (m_offer && (m_offer->file != m_state.CurrentFile || m_state.CurrentPage != 1))
+        m_offer.reset();
+    Q_EMIT offerChanged();
+}
+
+qint64 ReadingSession::pageFirst() const
+{
+    return pageStart(m_state.CurrentPage, m_state.WordsPerPage);
+}
+
+qint64 ReadingSession::topOffset() const
+{
+    return m_place.file == m_state.CurrentFile && m_place.seen >= 0 ? m_place.seen : pageFirst();
+}
+
+double ReadingSession::readPercent() const
+{
+    return m_textLength > 0 ? 100.0 * double(qMin(topOffset(), m_textLength)) / double(m_textLength)
+                            : 100.0;
+}
+
+qint64 ReadingSession::placeOfShown(qint64 shownOffset) const
+{
+    return pageFirst() + pageOffsetOfShown(m_pageText, shownOffset);
+}
+
+void ReadingSession::viewTopAt(qint64 shownOffset)
+{
+    const qint64 place = placeOfShown(shownOffset);
+    const bool steady = place == m_place.seen;
+    m_place.seen = place;
+    if (steady && placeAddsToPage(place))
+        keepPlace(place);
+}
+
+void ReadingSession::noteViewTop(qint64 shownOffset)
+{
+    m_place.seen = placeOfShown(shownOffset);
+}
+
+void ReadingSession::keepSeenPlace()
+{
+    if (m_place.seen >= 0 && placeAddsToPage(m_place.seen))
+        keepPlace(m_place.seen);
+}
+
+// The page itself is kept with every turn: the top of a page is worth a write only to replace a
+// place inside that page. Nothing is kept while an earlier place is on offer.
+bool ReadingSession::placeAddsToPage(qint64 place) const
+{
+    const qint64 first = pageFirst();
+    const bool savedInPage = m_place.saved >= first && m_place.saved < first + m_pageText.size();
+    return place != m_place.saved && !m_offer && (place != first || savedInPage);
+}
+
+void ReadingSession::keepPlace(qint64 offset)
+{
+    ConfigFile config(m_configPath);
+    recordPlace(config, m_state.CurrentFile, offset);
+    m_place.saved = offset;
+}
+
+void ReadingSession::scrollToPlace(qint64 offset)
+{
+    const qint64 first = pageFirst();
+    if (offset <= first || offset >= first + m_pageText.size())
+        return;
+    m_place.seen = offset;
+    m_display.scrollTo(shownLength(QStringView(m_pageText).first(offset - first)));
+}
