@@ -1,4 +1,5 @@
 #include "app/form2.h"
+#include "app/readerwindows.h"
 #include "promo/form3.h"
 #include "promo/vendoraddresses.h"
 #include "readerfixture.h"
@@ -9,8 +10,10 @@
 #include "widgets/directorylist.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -143,6 +146,57 @@ private Q_SLOTS:
         QCOMPARE(m_reader->config(ConfigKeys::Words), QStringLiteral("40"));
         QCOMPARE(window().session().state().WordsPerPage, 40);
         QVERIFY(!window().session().state().StartupDone);
+    }
+
+    // A box held open through the strip's first tick, as a reader reading it does: the dialogs
+    // come all the same once the window exists, from the toolbar and the menu alike.
+    void bothDialogsOpenAfterABoxAtTheFirstStart()
+    {
+        QVERIFY(m_reader->writeFile(QStringLiteral("novel.txt"), digits(100)));
+        QVERIFY(m_reader->writeConfig(
+            {QStringLiteral("File=") + m_reader->path(QStringLiteral("novel.txt")),
+             QStringLiteral("Page=abc")}));
+        QStringList boxes;
+        QElapsedTimer shown;
+        QTimer boxWatch;
+        connect(&boxWatch, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (!shown.isValid())
+                shown.start();
+            if (shown.elapsed() < 1500)
+                return;
+            boxes << box->text();
+            box->accept();
+        });
+        boxWatch.start(20);
+        ReaderWindows windows(m_reader->appDir, m_reader->vendorUrl, {});
+        boxWatch.stop();
+        QCOMPARE(boxes, QStringList{QStringLiteral("'abc' is not a valid integer value.")});
+        Form1 &reader = windows.reader();
+        reader.show();
+        QTRY_VERIFY(reader.findChild<Form2 *>());
+        for (const auto &open : std::initializer_list<std::function<void()>>{
+                 [&] { reader.ToolButton3Click(); }, [&] { reader.N3Click(); }}) {
+            bool opened = false;
+            const auto watch = whenModal<Form2>([&](Form2 *dialog) {
+                opened = true;
+                dialog->close();
+            });
+            open();
+            QVERIFY(opened);
+        }
+        for (const auto &open : std::initializer_list<std::function<void()>>{
+                 [&] { reader.ToolButton6Click(); }, [&] { reader.N4Click(); }}) {
+            bool opened = false;
+            const auto watch = whenModal<Form3>([&](Form3 *dialog) {
+                opened = true;
+                dialog->close();
+            });
+            open();
+            QVERIFY(opened);
+        }
     }
 
     void arrowsTurnTheReadersPageWhileTheAboutDialogIsOpen()

@@ -218,6 +218,42 @@ private Q_SLOTS:
         QCOMPARE(recentPage(), 2);
     }
 
+    // Left at page one after the sidebar opened it, the book still leads back to where it was
+    // read to at the next start, and its record keeps that page meanwhile.
+    void theOfferOutlivesARestart()
+    {
+        const qint64 place = bookText().indexOf(u"第230行"_s);
+        const qint32 page = qint32(place / Words) + 1;
+        QVERIFY(page > 1);
+        QVERIFY(m_reader->writeConfig({u"Words=%1"_s.arg(Words), u"[Books]"_s, u"File1="_s + m_book,
+                                       u"Page1=%1"_s.arg(page), u"Offset1=%1"_s.arg(place)}));
+        {
+            Form1 &window = m_reader->start();
+            auto *files = window.findChild<MaskedFileList *>(u"FileListBox1"_s);
+            files->setDirectory(m_reader->path(u"books"_s));
+            files->setCurrentRow(0);
+            window.FileListBox1DblClick();
+            QCOMPARE(window.session().state().CurrentPage, 1);
+            QVERIFY(waitForTopLine().startsWith(u"第000行"_s));
+        }
+        Form1 &window = m_reader->start();
+        QCOMPARE(window.session().state().CurrentPage, 1);
+        QVERIFY(waitForTopLine().startsWith(u"第000行"_s));
+        auto *notice = window.findChild<QWidget *>(u"ResumeNotice"_s);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->findChild<QLabel *>()->text(), u"上次读到第 %1 页"_s.arg(page));
+        // The place watch looks several times while the page stands at its top.
+        QTest::qWait(1500);
+        QCOMPARE(recentPage(), page);
+        QCOMPARE(storedPlace(), place);
+
+        m_reader->focusOn(u"wb"_s);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(window.session().state().CurrentPage, page);
+        QVERIFY(waitForTopLine(u"第230行"_s).startsWith(u"第230行"_s));
+        QVERIFY(!notice->isVisible());
+    }
+
     void aBookMovedOnFromPageOneForgetsTheOffer()
     {
         QVERIFY(m_reader->writeConfig(
