@@ -1,10 +1,10 @@
 #include "app/chapterdialog.h"
 
 #include "app/chaptermodel.h"
+#include "widgets/rowtableview.h"
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -39,7 +39,7 @@ qsizetype ChapterDialog::ask(const ChapterTable &chapters, qsizetype currentChap
 {
     auto *model = new ChapterModel(chapters, wordsPerPage, conversion, this);
     // A table lays out only the rows in sight; a tree keeps an item of its own for every row.
-    m_list = new QTableView(this);
+    m_list = new RowTableView(this);
     m_list->setObjectName(QStringLiteral("ChapterList"));
     // The rows' height is set before the rows come: set after, it resizes every row one by one.
     m_list->verticalHeader()->hide();
@@ -48,9 +48,6 @@ qsizetype ChapterDialog::ask(const ChapterTable &chapters, qsizetype currentChap
     m_list->setModel(model);
     m_list->setShowGrid(false);
     m_list->setWordWrap(false);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *columns = m_list->horizontalHeader();
     columns->setHighlightSections(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "session/readingsession.h"
 
+#include "base/filesystem.h"
 #include "base/nativepath.h"
 #include "pages/pageengine.h"
 #include "pages/pageindex.h"
@@ -51,6 +52,7 @@ void ReadingSession::showPage(const QString &file, qint32 page)
     // and reading aloud go by what is shown.
     m_pageText = convertScript(text.text, conversionOf(record));
     m_textLength = text.length;
+    m_shownFirst = pageStart(page, m_state.WordsPerPage);
     ++m_shownPages;
     if (m_place.file != file)
         m_place = {file, -1, -1};
@@ -62,6 +64,9 @@ void ReadingSession::showPage(const QString &file, qint32 page)
 // the number where it was.
 void ReadingSession::showAt(const QString &file, qint32 page)
 {
+    // A turn in a book that can no longer be read says so, and its page and place stay.
+    if (file == m_state.CurrentFile)
+        requireReadableFile(file);
     showPage(file, page);
     m_state.CurrentPage = page;
     updateOffer();
@@ -142,11 +147,18 @@ void ReadingSession::previous()
         showAt(m_state.CurrentFile, m_state.CurrentPage - 1);
 }
 
-// Redrawn at the same line, whatever the new style makes of the page's height.
+// Redrawn at the same line, whatever the new style makes of the page's height; after a new page
+// size, on the page that now holds that line.
 void ReadingSession::refresh()
 {
     const qint64 place = topOffset();
-    showPage(m_state.CurrentFile, m_state.CurrentPage);
+    const qint32 page = m_state.CurrentFile.isEmpty() || pageFirst() == m_shownFirst
+                            ? m_state.CurrentPage
+                            : pageOf(place, m_state.WordsPerPage);
+    if (page == m_state.CurrentPage)
+        showPage(m_state.CurrentFile, page);
+    else
+        showAt(m_state.CurrentFile, page);
     scrollToPlace(place);
 }
 
@@ -191,7 +203,7 @@ qint64 ReadingSession::pageFirst() const
 
 qint64 ReadingSession::topOffset() const
 {
-    return m_place.file == m_state.CurrentFile && m_place.seen >= 0 ? m_place.seen : pageFirst();
+    return m_place.file == m_state.CurrentFile && m_place.seen >= 0 ? m_place.seen : m_shownFirst;
 }
 
 double ReadingSession::readPercent() const
@@ -200,9 +212,12 @@ double ReadingSession::readPercent() const
                             : 100.0;
 }
 
+// The shown text's start is the page's own top, even where the parser dropped a line end that
+// the page begins with (the LF of a CR LF the page boundary split).
 qint64 ReadingSession::placeOfShown(qint64 shownOffset) const
 {
-    return pageFirst() + pageOffsetOfShown(m_pageText, shownOffset);
+    return shownOffset <= 0 ? m_shownFirst
+                            : m_shownFirst + pageOffsetOfShown(m_pageText, shownOffset);
 }
 
 void ReadingSession::viewTopAt(qint64 shownOffset)
@@ -229,7 +244,7 @@ void ReadingSession::keepSeenPlace()
 // place inside that page. Nothing is kept while an earlier place is on offer.
 bool ReadingSession::placeAddsToPage(qint64 place) const
 {
-    const qint64 first = pageFirst();
+    const qint64 first = m_shownFirst;
     const bool savedInPage = m_place.saved >= first && m_place.saved < first + m_pageText.size();
     return place != m_place.saved && !m_offer && (place != first || savedInPage);
 }
@@ -243,9 +258,12 @@ void ReadingSession::keepPlace(qint64 offset)
 
 void ReadingSession::scrollToPlace(qint64 offset)
 {
-    const qint64 first = pageFirst();
+    const qint64 first = m_shownFirst;
     if (offset <= first || offset >= first + m_pageText.size())
         return;
+    const qint64 shown = shownLength(QStringView(m_pageText).first(offset - first));
+    if (shown == 0)
+        return;
     m_place.seen = offset;
-    m_display.scrollTo(shownLength(QStringView(m_pageText).first(offset - first)));
+    m_display.scrollTo(shown);
 }

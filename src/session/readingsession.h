@@ -123,6 +123,8 @@ private:
     ReaderState m_state;
     QString m_pageText;
     qint64 m_textLength = 0;
+    // Where the page shown begins in the book, as it was cut.
+    qint64 m_shownFirst = 0;
     quint64 m_shownPages = 0;
     struct Place
     {

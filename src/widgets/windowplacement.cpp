@@ -69,11 +69,31 @@ void placeOnScreen(QWidget *window, QSize design)
     new FramePlacement(window, design);
 }
 
-bool fitsOnAScreen(const QRect &client, const QMargins &frame, const QList<QRect> &availableAreas)
+std::optional<QRect> restoredGeometry(const QRect &client, const QMargins &frame,
+                                      const QList<QRect> &availableAreas)
 {
+    if (availableAreas.isEmpty())
+        return std::nullopt;
     const QRect framed = client.marginsAdded(frame);
-    return std::any_of(availableAreas.begin(), availableAreas.end(),
-                       [&framed](const QRect &area) { return area.contains(framed); });
+    const auto shared = [&framed](const QRect &area) {
+        const QRect common = area.intersected(framed);
+        return qint64(common.width()) * common.height();
+    };
+    const auto distance = [&framed](const QRect &area) {
+        const QPoint apart = area.center() - framed.center();
+        return qint64(apart.x()) * apart.x() + qint64(apart.y()) * apart.y();
+    };
+    const QRect area = *std::min_element(
+        availableAreas.begin(), availableAreas.end(), [&](const QRect &a, const QRect &b) {
+            return shared(a) != shared(b) ? shared(a) > shared(b) : distance(a) < distance(b);
+        });
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize size = client.size().boundedTo(area.size() - frameSize).expandedTo(QSize(1, 1));
+    const QSize framedSize = size + frameSize;
+    const QPoint frameTopLeft(
+        std::clamp(framed.left(), area.left(), area.left() + area.width() - framedSize.width()),
+        std::clamp(framed.top(), area.top(), area.top() + area.height() - framedSize.height()));
+    return QRect(frameTopLeft + QPoint(frame.left(), frame.top()), size);
 }
 
 void restoreOnScreen(QWidget *window, const QRect &client, bool maximized, QSize design)
@@ -81,11 +101,12 @@ void restoreOnScreen(QWidget *window, const QRect &client, bool maximized, QSize
     QList<QRect> availableAreas;
     for (const QScreen *screen : QGuiApplication::screens())
         availableAreas << screen->availableGeometry();
-    if (!fitsOnAScreen(client, frameOf(window), availableAreas)) {
+    const std::optional<QRect> restored = restoredGeometry(client, frameOf(window), availableAreas);
+    if (!restored) {
         placeOnScreen(window, design);
         return;
     }
-    window->setGeometry(client);
+    window->setGeometry(*restored);
     if (maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QSize>
+#include <optional>
 
 class QWidget;
 
@@ -15,10 +16,12 @@ QRect fittedGeometry(QSize design, const QRect &available, const QMargins &frame
 // window manager has framed it, since only then is the frame known.
 void placeOnScreen(QWidget *window, QSize design);
 
-// Whether a window may take back a client area that it had: framed, it lies within the
-// available area of one of the screens, so it is neither lost with a screen nor too large.
-bool fitsOnAScreen(const QRect &client, const QMargins &frame, const QList<QRect> &availableAreas);
+// The client area a window takes back from the one it had: the same size, moved with its frame
+// into the available area of the screen it lies on most (the nearest when it lies on none, as
+// when that screen is gone), and shrunk only where the area is smaller. Nothing without a screen.
+std::optional<QRect> restoredGeometry(const QRect &client, const QMargins &frame,
+                                      const QList<QRect> &availableAreas);
 
-// Gives a top-level window the client area it had, maximised if it was, when that still fits
-// on a screen; otherwise places it as placeOnScreen does.
+// Gives a top-level window the client area it had, kept on a screen as restoredGeometry says,
+// maximised if it was; without a screen it is placed as placeOnScreen does.
 void restoreOnScreen(QWidget *window, const QRect &client, bool maximized, QSize design);

@@ -166,19 +166,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("startPage");
         QTest::addColumn<int>("selectedRow");
         QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<int>("key");
         QTest::addColumn<int>("chosenRow");
         QTest::addColumn<int>("page");
         QTest::newRow("before the first chapter the first is selected; Enter shows it")
-            << 2 << 0 << false << 0 << 3;
+            << 2 << 0 << false << 0 << 0 << 3;
         QTest::newRow("inside the second chapter it is selected; Enter on the first")
-            << 9 << 1 << false << 0 << 3;
-        QTest::newRow("a double-click shows the chapter's page") << 4 << 0 << true << 1 << 7;
+            << 9 << 1 << false << 0 << 0 << 3;
+        QTest::newRow("a double-click shows the chapter's page") << 4 << 0 << true << 0 << 1 << 7;
+        QTest::newRow("Home goes to the first chapter, as in a list")
+            << 9 << 1 << false << int(Qt::Key_Home) << 0 << 3;
+        QTest::newRow("End goes to the last chapter, as in a list")
+            << 2 << 0 << false << int(Qt::Key_End) << 1 << 7;
+        QTest::newRow("PageDown goes a page of rows on")
+            << 2 << 0 << false << int(Qt::Key_PageDown) << 1 << 7;
     }
     void chapterList()
     {
         QFETCH(int, startPage);
         QFETCH(int, selectedRow);
         QFETCH(bool, doubleClick);
+        QFETCH(int, key);
         QFETCH(int, chosenRow);
         showPage(startPage);
         bool asked = false;
@@ -202,6 +210,10 @@ private Q_SLOTS:
                 const QRect row = list->visualRect(chosen);
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
                 QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            } else if (key != 0) {
+                QTest::keyClick(list, Qt::Key(key));
+                QCOMPARE(list->currentIndex().row(), chosenRow);
+                QTest::keyClick(list, Qt::Key_Return);
             } else {
                 list->setCurrentIndex(chosen);
                 QTest::keyClick(list, Qt::Key_Return);

@@ -72,25 +72,51 @@ private Q_SLOTS:
         QTRY_COMPARE(window->geometry(), Moved);
     }
 
-    // Such a place gets the first start's: 834 by 533, centred, not maximised.
-    void aPlaceThatIsLostOrWrongGivesTheFirstPlacement_data()
+    // A place off the screen comes back on it, its size kept where the screen holds it, and
+    // maximised as it was left.
+    void aPlaceOffTheScreenComesBackOnIt_data()
+    {
+        QTest::addColumn<QRect>("kept");
+        QTest::addColumn<QRect>("restored");
+        QTest::newRow("on a screen that is gone")
+            << QRect(1400, 100, 1100, 800) << QRect(180, 100, 1100, 800);
+        QTest::newRow("larger than the screen")
+            << QRect(0, 0, 1400, 1100) << QRect(0, 0, 1280, 1024);
+        QTest::newRow("partly off the bottom")
+            << QRect(60, 400, 1100, 800) << QRect(60, 224, 1100, 800);
+    }
+    void aPlaceOffTheScreenComesBackOnIt()
+    {
+        QFETCH(QRect, kept);
+        QFETCH(QRect, restored);
+        m_reader->start();
+        QVERIFY(m_reader->writeFile(
+            QStringLiteral("Config.ini"),
+            m_reader->readFile(QStringLiteral("Config.ini")) +
+                QStringLiteral("[Window]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n"
+                               "Maximized=True\n")
+                    .arg(kept.x())
+                    .arg(kept.y())
+                    .arg(kept.width())
+                    .arg(kept.height())
+                    .toUtf8()));
+        Form1 &window = m_reader->start();
+        QTRY_VERIFY(window.isMaximized());
+        QCOMPARE(window.normalGeometry(), restored);
+        window.showNormal();
+        QTRY_COMPARE(window.geometry().size(), restored.size());
+    }
+
+    // A place that does not read gets the first start's: 834 by 533, centred, not maximised.
+    void aWrongPlaceGivesTheFirstPlacement_data()
     {
         QTest::addColumn<QStringList>("entries");
-        const auto place = [](int left, int top, int width, int height) {
-            return QStringList{
-                QStringLiteral("Left=%1").arg(left), QStringLiteral("Top=%1").arg(top),
-                QStringLiteral("Width=%1").arg(width), QStringLiteral("Height=%1").arg(height),
-                QStringLiteral("Maximized=True")};
-        };
-        QTest::newRow("on a screen that is gone") << place(1400, 100, 1100, 800);
-        QTest::newRow("larger than the screen") << place(0, 0, 1400, 1100);
-        QTest::newRow("partly off the bottom") << place(60, 400, 1100, 800);
         QTest::newRow("an entry missing")
             << QStringList{"Left=60", "Top=50", "Width=1100", "Maximized=False"};
         QTest::newRow("a height that is no number")
             << QStringList{"Left=60", "Top=50", "Width=1100", "Height=high", "Maximized=False"};
     }
-    void aPlaceThatIsLostOrWrongGivesTheFirstPlacement()
+    void aWrongPlaceGivesTheFirstPlacement()
     {
         QFETCH(QStringList, entries);
         const QRect first = m_reader->start().geometry();

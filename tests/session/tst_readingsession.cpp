@@ -2,8 +2,10 @@
 #include "settings/bookrecords.h"
 #include "settings/configfile.h"
 #include "settings/configkeys.h"
+#include "support/errortext.h"
 #include "support/filebytes.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,6 +138,74 @@ private Q_SLOTS:
         m_session->chooseReading(&BookRecord::encoding, {});
         QCOMPARE(stored().encoding, QString());
         QVERIFY(!readBytes(m_dir->filePath(u"Config.ini"_s)).contains("Encoding1="));
+    }
+
+    // A turn in a book that went away says so, and leaves the page and the place kept for it.
+    void aFailedTurnKeepsThePageAndThePlace_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("moved away") << QString();
+        QTest::newRow("a folder in its place") << u"folder"_s;
+        QTest::newRow("a symbolic link loop") << u"loop"_s;
+    }
+    void aFailedTurnKeepsThePageAndThePlace()
+    {
+        QFETCH(QString, replacement);
+        m_session->showAt(m_book, 4);
+        m_session->viewTopAt(30);
+        m_session->viewTopAt(30);
+        const BookRecord before = stored();
+        QVERIFY(before.offset);
+        QVERIFY(QFile::remove(m_book));
+        if (replacement == u"folder"_s)
+            QVERIFY(QDir().mkpath(m_book));
+        else if (replacement == u"loop"_s)
+            QVERIFY(QFile::link(m_book, m_book));
+        for (int turn = 0; turn < 5; ++turn)
+            QVERIFY(!errorText([&] { m_session->next(); }).isEmpty());
+        QVERIFY(!errorText([&] { m_session->previous(); }).isEmpty());
+        QCOMPARE(m_session->state().CurrentPage, 4);
+        QCOMPARE(config(ConfigKeys::Page), u"4"_s);
+        QCOMPARE(stored(), before);
+        QCOMPARE(m_shown, QList<qint32>{4});
+    }
+
+    // After a new page size the line at the top stays there, on the page that now holds it.
+    void aNewPageSizeKeepsTheLineAtTheTop()
+    {
+        m_session->showAt(m_book, 7);
+        m_session->noteViewTop(42);
+        const qint64 line = m_session->topOffset();
+        QCOMPARE(line, 650);
+        m_session->setWordsPerPage(Words / 2);
+        m_session->refresh();
+        QCOMPARE(m_session->state().CurrentPage, 14);
+        QCOMPARE(config(ConfigKeys::Page), u"14"_s);
+        QCOMPARE(m_session->topOffset(), line);
+        // The line begins that page: it is shown from its top.
+        QCOMPARE(m_scrolls, QList<qint64>{});
+        m_session->setWordsPerPage(Words * 3);
+        m_session->refresh();
+        QCOMPARE(m_session->state().CurrentPage, 3);
+        QCOMPARE(m_session->topOffset(), line);
+        QCOMPARE(m_scrolls, QList<qint64>{42});
+    }
+
+    // A page that begins with the LF of a CR LF the page boundary split shows from its top: the
+    // top is no place to keep, and a place of its first character scrolls nowhere.
+    void aPageBeginningWithASplitLineEndStandsAtItsTop()
+    {
+        m_session->setWordsPerPage(101);
+        m_session->showAt(m_book, 2);
+        QCOMPARE(m_session->pageText().front(), u'\n');
+        m_session->viewTopAt(0);
+        m_session->viewTopAt(0);
+        QCOMPARE(stored().offset, std::nullopt);
+        QCOMPARE(m_session->topOffset(), 101);
+
+        record(2, 102);
+        m_session->reopen(m_book, 2);
+        QCOMPARE(m_scrolls, QList<qint64>{});
     }
 
 private:
