@@ -57,6 +57,7 @@ void ReadingSession::showPage(const QString &file, qint32 page)
     if (m_place.file != file)
         m_place = {file, -1, -1};
     m_place.seen = -1;
+    m_anchor = {};
     m_display.showPage(page);
 }
 
@@ -220,9 +221,25 @@ qint64 ReadingSession::placeOfShown(qint64 shownOffset) const
                             : m_shownFirst + pageOffsetOfShown(m_pageText, shownOffset);
 }
 
-void ReadingSession::viewTopAt(qint64 shownOffset)
+// The view puts a line scrolled to in the visual line that holds it and then reports that
+// line's start: while the view stands there, the place is the line scrolled to, so that a font
+// that wraps the text anew moves no place back.
+qint64 ReadingSession::placeOfViewTop(qint64 shownOffset)
 {
     const qint64 place = placeOfShown(shownOffset);
+    if (m_anchor.place < 0)
+        return place;
+    if (m_anchor.top < 0 && place <= m_anchor.place)
+        m_anchor.top = place;
+    if (place == m_anchor.top)
+        return m_anchor.place;
+    m_anchor = {};
+    return place;
+}
+
+void ReadingSession::viewTopAt(qint64 shownOffset)
+{
+    const qint64 place = placeOfViewTop(shownOffset);
     const bool steady = place == m_place.seen;
     m_place.seen = place;
     if (steady && placeAddsToPage(place))
@@ -231,7 +248,7 @@ void ReadingSession::viewTopAt(qint64 shownOffset)
 
 void ReadingSession::noteViewTop(qint64 shownOffset)
 {
-    m_place.seen = placeOfShown(shownOffset);
+    m_place.seen = placeOfViewTop(shownOffset);
 }
 
 void ReadingSession::keepSeenPlace()
@@ -265,5 +282,6 @@ void ReadingSession::scrollToPlace(qint64 offset)
     if (shown == 0)
         return;
     m_place.seen = offset;
+    m_anchor = {offset, -1};
     m_display.scrollTo(shown);
 }

@@ -113,6 +113,7 @@ private:
     std::optional<KnownPlace> knownPlace(const QString &file) const;
     void offerAndShowStart(const QString &file, std::optional<KnownPlace> known);
     void updateOffer();
+    qint64 placeOfViewTop(qint64 shownOffset);
     bool placeAddsToPage(qint64 place) const;
     void keepPlace(qint64 offset);
     qint64 pageFirst() const;
@@ -133,6 +134,13 @@ private:
         qint64 saved = -1; // as stored
     };
     Place m_place;
+    // A line scrolled to, and the top the view first reported for it.
+    struct Anchor
+    {
+        qint64 place = -1;
+        qint64 top = -1;
+    };
+    Anchor m_anchor;
     std::optional<ResumeOffer> m_offer;
     bool m_leaving = false;
 };

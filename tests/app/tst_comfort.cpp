@@ -1,3 +1,4 @@
+#include "app/comfort.h"
 #include "app/finding.h"
 #include "app/form2.h"
 #include "app/gotodialog.h"
@@ -91,6 +92,35 @@ private Q_SLOTS:
             QCOMPARE(window.renderSettings().FontSize, sizes[i]);
         }
         QCOMPARE(window.session().state().CurrentPage, 2);
+    }
+
+    // Zoomed in and back out, the line at the top stays, though the page's lines wrap anew at
+    // every size.
+    void zoomKeepsTheLineOfAWrappedText()
+    {
+        QString book;
+        for (int paragraph = 0; paragraph < 120; ++paragraph)
+            book += u"第%1段"_s.arg(paragraph, 3, 10, QLatin1Char('0')) +
+                    QString(140, QChar(0x4E00 + paragraph)) + u"\r\n"_s;
+        QVERIFY(m_reader->writeFile(u"wrapped.txt"_s, book.toUtf8()));
+        QVERIFY(m_reader->writeConfig(
+            {u"Words=30000"_s, u"File="_s + m_reader->path(u"wrapped.txt"_s), u"Page=1"_s}));
+        Form1 &window = m_reader->start();
+        QWidget *view = window.wb()->viewWindow();
+        QTRY_VERIFY(evalJs(view, u"document.querySelector('pre') ? 1 : 0"_s).toInt() == 1);
+        evalJs(view, u"window.scrollTo(0, 3000)"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(window.session().topOffset() > 0, 5000);
+        QTest::qWait(1200);
+        const qint64 top = window.session().topOffset();
+        const QList<std::pair<int, QString>> steps = {
+            {1, u"15px"_s}, {1, u"16px"_s}, {-1, u"15px"_s}, {-1, u"14px"_s}};
+        for (const auto &[step, size] : steps) {
+            feature<Comfort>(window).zoomBy(step);
+            QCOMPARE(waitForJs(view, QString::fromLatin1(FontSizeScript), size), QVariant(size));
+            // The place watch looks twice a second; a drift shows within a few looks.
+            QTest::qWait(1200);
+            QCOMPARE(window.session().topOffset(), top);
+        }
     }
 
     // F9 and the menu entry switch; [Config] keeps the reader's own pair throughout, and the

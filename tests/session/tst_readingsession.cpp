@@ -126,6 +126,24 @@ private Q_SLOTS:
         QCOMPARE(stored().page, std::optional<qint32>(3));
     }
 
+    // The view reports the start of the visual line that holds a line scrolled to: while it
+    // stands there the place is that line; once the reader scrolls, it follows the view.
+    void aLineScrolledToStaysThePlaceWhileTheViewStands()
+    {
+        record(7, 650);
+        m_session->reopen(m_book, 7);
+        QCOMPARE(m_scrolls, QList<qint64>{42});
+        for (int look = 0; look < 3; ++look) {
+            m_session->viewTopAt(40);
+            QCOMPARE(m_session->topOffset(), 650);
+        }
+        QCOMPARE(stored().offset, std::optional<qint64>(650));
+        m_session->viewTopAt(60);
+        m_session->viewTopAt(60);
+        QCOMPARE(m_session->topOffset(), 600 + 72);
+        QCOMPARE(stored().offset, std::optional<qint64>(672));
+    }
+
     // A reading chosen is kept in the book's record and the page shown again at the same line.
     void aReadingChosenIsKeptAndShown()
     {
