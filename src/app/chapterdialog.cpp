@@ -35,9 +35,10 @@ ChapterDialog::ChapterDialog(QWidget *parent) : QDialog(parent), m_count(new QLa
 }
 
 qsizetype ChapterDialog::ask(const ChapterTable &chapters, qsizetype currentChapter,
-                             qint32 wordsPerPage, ScriptConversion conversion)
+                             qint32 wordsPerPage, ScriptConversion conversion,
+                             QSet<qsizetype> marked)
 {
-    auto *model = new ChapterModel(chapters, wordsPerPage, conversion, this);
+    auto *model = new ChapterModel(chapters, wordsPerPage, conversion, std::move(marked), this);
     // A table lays out only the rows in sight; a tree keeps an item of its own for every row.
     m_list = new RowTableView(this);
     m_list->setObjectName(QStringLiteral("ChapterList"));
@@ -52,7 +53,8 @@ qsizetype ChapterDialog::ask(const ChapterTable &chapters, qsizetype currentChap
     columns->setHighlightSections(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setSectionResizeMode(0, QHeaderView::Stretch);
-    columns->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    for (int column = 1; column < model->columnCount(); ++column)
+        columns->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     layout()->addWidget(m_list);
     // Enter and a double-click both activate the row.
     connect(m_list, &QTableView::activated, this, [this](const QModelIndex &index) {

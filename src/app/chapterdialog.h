@@ -4,6 +4,7 @@
 #include "pages/scriptconversion.h"
 
 #include <QDialog>
+#include <QSet>
 
 class QLabel;
 class QTableView;
@@ -19,8 +20,9 @@ public:
     // Lists chapters, paged by wordsPerPage and their titles in the script the page is shown
     // in, with currentChapter selected; the index of the chapter chosen, -1 when the dialog
     // was closed.
+    // marked: the rows of the chapters that hold a bookmark.
     qsizetype ask(const ChapterTable &chapters, qsizetype currentChapter, qint32 wordsPerPage,
-                  ScriptConversion conversion);
+                  ScriptConversion conversion, QSet<qsizetype> marked = {});
 
     QLabel *countLine() const { return m_count; }
     // The list while the dialog asks: it is made for each asking and goes when it ends, since

@@ -12,7 +12,7 @@ int ChapterModel::rowCount(const QModelIndex &parent) const
 
 int ChapterModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : m_marked.isEmpty() ? 2 : 3;
 }
 
 QVariant ChapterModel::data(const QModelIndex &index, int role) const
@@ -21,6 +21,8 @@ QVariant ChapterModel::data(const QModelIndex &index, int role) const
         return {};
     if (index.column() == 0)
         return convertScript(m_chapters.title(index.row()).toString(), m_conversion);
+    if (index.column() == 2)
+        return m_marked.contains(index.row()) ? QStringLiteral("★") : QString();
     return pageOf(m_chapters.offset(index.row()), m_wordsPerPage);
 }
 
@@ -28,5 +30,7 @@ QVariant ChapterModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("章节") : QStringLiteral("页码");
+    static const QStringList Titles = {QStringLiteral("章节"), QStringLiteral("页码"),
+                                       QStringLiteral("书签")};
+    return Titles.value(section);
 }

@@ -5,16 +5,18 @@
 #include "pages/scriptconversion.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 
 // The chapters as two columns, the title (in the script the page is shown in) and the page it
-// starts on, read from the table as the view draws them: a row costs nothing until it shows.
+// starts on, read from the table as the view draws them: a row costs nothing until it shows. A
+// third column marks the chapters that hold a bookmark, when any does.
 class ChapterModel final : public QAbstractTableModel
 {
 public:
     ChapterModel(ChapterTable chapters, qint32 wordsPerPage, ScriptConversion conversion,
-                 QObject *parent)
+                 QSet<qsizetype> marked, QObject *parent)
         : QAbstractTableModel(parent), m_chapters(std::move(chapters)),
-          m_wordsPerPage(wordsPerPage), m_conversion(conversion)
+          m_wordsPerPage(wordsPerPage), m_conversion(conversion), m_marked(std::move(marked))
     {
     }
 
@@ -27,4 +29,5 @@ private:
     const ChapterTable m_chapters;
     const qint32 m_wordsPerPage;
     const ScriptConversion m_conversion;
+    const QSet<qsizetype> m_marked;
 };

@@ -109,9 +109,14 @@ void Finding::showChapters()
         return;
     const BookRecord record = session.record();
     const ChapterTable chapters = bookChapters(record.file, encodingOf(record));
+    QSet<qsizetype> marked;
+    for (const Bookmark &bookmark : record.bookmarks) {
+        if (!chapters.isEmpty() && chapters.offset(0) <= bookmark.offset)
+            marked.insert(chapters.chapterAt(bookmark.offset));
+    }
     const qsizetype chosen =
         m_chapterDialog->ask(chapters, chapters.chapterAt(session.topOffset()),
-                             session.state().WordsPerPage, conversionOf(record));
+                             session.state().WordsPerPage, conversionOf(record), marked);
     if (chosen >= 0)
         session.goToOffset(chapters.offset(chosen));
 }
@@ -155,6 +160,8 @@ QString Finding::pageToolTip() const
         const QString title = chapters.title(chapters.chapterAt(top)).toString();
         tip = convertScript(title, conversionOf(record)) + QStringLiteral(" · ") + tip;
     }
+    if (!record.bookmarks.isEmpty())
+        tip += QStringLiteral(" · %1 个书签").arg(record.bookmarks.size());
     return tip;
 }
 

@@ -1,5 +1,6 @@
 #include "app/readerfeatures.h"
 
+#include "app/bookmarks.h"
 #include "app/bookmenus.h"
 #include "app/comfort.h"
 #include "app/finding.h"
@@ -8,6 +9,6 @@
 
 QList<ReaderFeature *> makeReaderFeatures(const ReaderParts &parts)
 {
-    return {new Finding(parts), new PlaceWatch(parts), new Comfort(parts), new ReadAloud(parts),
-            new BookMenus(parts)};
+    return {new Finding(parts),   new PlaceWatch(parts), new Comfort(parts),
+            new ReadAloud(parts), new Bookmarks(parts),  new BookMenus(parts)};
 }

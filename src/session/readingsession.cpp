@@ -11,6 +11,9 @@
 #include "settings/configfile.h"
 #include "settings/deferredsync.h"
 
+#include <QDateTime>
+#include <algorithm>
+
 ReadingSession::ReadingSession(QString configPath, QString aboutTextPath, Display display,
                                QObject *parent)
     : QObject(parent), m_configPath(std::move(configPath)),
@@ -284,4 +287,53 @@ void ReadingSession::scrollToPlace(qint64 offset)
     m_place.seen = offset;
     m_anchor = {offset, -1};
     m_display.scrollTo(shown);
+}
+
+QString ReadingSession::lineAt(qint64 offset) const
+{
+    const qint64 at = offset - m_shownFirst;
+    if (m_state.CurrentFile.isEmpty() || at < 0 || at >= m_pageText.size())
+        return {};
+    QStringView line = QStringView(m_pageText).sliced(at);
+    const auto end =
+        std::find_if(line.begin(), line.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    line = line.first(end - line.begin());
+    return cutText(line.trimmed().toString(), MaxExcerptLength);
+}
+
+void ReadingSession::changeBookmarks(const std::function<void(QList<Bookmark> &)> &change)
+{
+    if (m_state.CurrentFile.isEmpty())
+        return;
+    QList<Bookmark> bookmarks = record().bookmarks;
+    change(bookmarks);
+    ConfigFile config(m_configPath);
+    recordBookmarks(config, m_state.CurrentFile, bookmarks);
+}
+
+void ReadingSession::addBookmark(qint64 offset, const QString &note)
+{
+    const Bookmark bookmark{offset, QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+                            lineAt(offset), note};
+    changeBookmarks([&](QList<Bookmark> &bookmarks) {
+        bookmarks.removeIf([offset](const Bookmark &other) { return other.offset == offset; });
+        bookmarks.append(bookmark);
+    });
+}
+
+void ReadingSession::removeBookmark(qint64 offset)
+{
+    changeBookmarks([offset](QList<Bookmark> &bookmarks) {
+        bookmarks.removeIf([offset](const Bookmark &other) { return other.offset == offset; });
+    });
+}
+
+void ReadingSession::setBookmarkNote(qint64 offset, const QString &note)
+{
+    changeBookmarks([&](QList<Bookmark> &bookmarks) {
+        for (Bookmark &bookmark : bookmarks) {
+            if (bookmark.offset == offset)
+                bookmark.note = note;
+        }
+    });
 }

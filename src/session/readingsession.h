@@ -82,6 +82,14 @@ public:
 
     const std::optional<ResumeOffer> &offer() const { return m_offer; }
 
+    // The first characters of the line at offset on the page shown, as shown; empty off it.
+    QString lineAt(qint64 offset) const;
+    // Bookmarks of the book shown, kept in its record: one a place, a new one at a place that
+    // has one taking its place.
+    void addBookmark(qint64 offset, const QString &note);
+    void removeBookmark(qint64 offset);
+    void setBookmarkNote(qint64 offset, const QString &note);
+
     // The place: the offset in the book of the line at the top of the view.
     qint64 topOffset() const;
     // How much of the book lies above the top of the view, by characters, in percent.
@@ -114,6 +122,7 @@ private:
     void offerAndShowStart(const QString &file, std::optional<KnownPlace> known);
     void updateOffer();
     qint64 placeOfViewTop(qint64 shownOffset);
+    void changeBookmarks(const std::function<void(QList<Bookmark> &)> &change);
     bool placeAddsToPage(qint64 place) const;
     void keepPlace(qint64 offset);
     qint64 pageFirst() const;

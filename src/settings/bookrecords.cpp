@@ -77,8 +77,26 @@ BookRecord &recordFor(QList<BookRecord> &records, const QString &file, bool *add
     }
     if (added)
         *added = true;
-    records.append({file, {}, {}, {}, {}, {}});
+    records.append({file, {}, {}, {}, {}, {}, {}});
     return records.back();
+}
+
+QString bookmarkKey(qsizetype index, qsizetype mark)
+{
+    return QStringLiteral("Bookmark%1.%2").arg(index + 1).arg(mark + 1);
+}
+
+QList<Bookmark> readBookmarks(const QHash<QString, QString> &keys, qsizetype index)
+{
+    QList<Bookmark> bookmarks;
+    for (qsizetype mark = 0; mark < MaxBookmarks; ++mark) {
+        const auto found = keys.constFind(bookmarkKey(index, mark).toLower());
+        if (found == keys.cend())
+            break;
+        if (const std::optional<Bookmark> bookmark = bookmarkFromLine(*found))
+            bookmarks.append(*bookmark);
+    }
+    return bookmarks;
 }
 
 QList<BookRecord> readRecords(const ConfigFile::Snapshot &snapshot)
@@ -97,7 +115,8 @@ QList<BookRecord> readRecords(const ConfigFile::Snapshot &snapshot)
                       offsetValue(value(Offset, index)),
                       value(Encoding, index),
                       value(Conversion, index),
-                      value(Read, index)};
+                      value(Read, index),
+                      readBookmarks(keys, index)};
         }
     });
     records.removeIf([](const BookRecord &record) { return record.holdsNothing(); });
@@ -184,6 +203,19 @@ QList<ConfigWrite> recordWrites(QList<BookRecord> records, const ConfigFile::Sna
             else if (!value.isEmpty() && (found == stored.cend() || *found != value))
                 writes.append({BooksSection, name, value});
         }
+        const QList<Bookmark> bookmarks =
+            index < records.size() ? records[index].bookmarks : QList<Bookmark>();
+        for (qsizetype mark = 0; mark < MaxBookmarks; ++mark) {
+            const QString name = bookmarkKey(index, mark);
+            const auto found = stored.constFind(name.toLower());
+            if (mark >= bookmarks.size() && found == stored.cend())
+                break;
+            if (mark >= bookmarks.size())
+                writes.append({BooksSection, name, {}, true});
+            else if (const QString line = bookmarkLine(bookmarks[mark]);
+                     found == stored.cend() || *found != line)
+                writes.append({BooksSection, name, line});
+        }
     }
     for (const QLatin1StringView old : {RecentSection, PlacesSection, EncodingsSection}) {
         if (before.holdsSection(old))
@@ -214,7 +246,7 @@ template <typename Change> void updateHead(ConfigFile &config, const QString &fi
 
 bool BookRecord::holdsNothing() const
 {
-    return !page && !offset && encoding.isEmpty() && conversion.isEmpty();
+    return !page && !offset && encoding.isEmpty() && conversion.isEmpty() && bookmarks.isEmpty();
 }
 
 QList<BookRecord> readBookRecords(const ConfigFile::Snapshot &snapshot)
@@ -269,6 +301,14 @@ void recordReading(ConfigFile &config, const QString &file, const QString &encod
         record.encoding = encoding;
         record.conversion = conversion;
     });
+}
+
+void recordBookmarks(ConfigFile &config, const QString &file, QList<Bookmark> bookmarks)
+{
+    std::stable_sort(bookmarks.begin(), bookmarks.end(),
+                     [](const Bookmark &a, const Bookmark &b) { return a.offset < b.offset; });
+    bookmarks = bookmarks.mid(0, MaxBookmarks);
+    updateHead(config, file, [&bookmarks](BookRecord &record) { record.bookmarks = bookmarks; });
 }
 
 void forgetBook(ConfigFile &config, const QString &file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/bookmarktext.h"
 #include "settings/configfile.h"
 
 #include <QLatin1StringView>
@@ -11,9 +12,10 @@ inline constexpr QLatin1StringView BooksSection{"Books"};
 inline constexpr qsizetype MaxBookRecords = 100;
 // The recent-books menu lists the first of them.
 inline constexpr qsizetype MaxRecentBooks = 10;
+inline constexpr qsizetype MaxBookmarks = 500;
 
 // All that is kept of one book, in one record of section "Books": File1, Page1, Offset1,
-// Encoding1, Conversion1, Read1, File2...
+// Encoding1, Conversion1, Read1, its bookmarks Bookmark1.1, Bookmark1.2..., then File2...
 struct BookRecord
 {
     QString file;
@@ -29,6 +31,8 @@ struct BookRecord
     QString conversion;
     // When it was last shown, in ISO 8601 UTC.
     QString read;
+    // In the order they stand in the book.
+    QList<Bookmark> bookmarks;
 
     bool operator==(const BookRecord &) const = default;
     // Nothing beyond its file: such a record is not kept.
@@ -58,6 +62,10 @@ void recordPlace(ConfigFile &config, const QString &file, qint64 offset);
 // The book's code page and conversion, by their stored names, its record put at the head.
 void recordReading(ConfigFile &config, const QString &file, const QString &encoding,
                    const QString &conversion);
+
+// The book's bookmarks in place of those it had (kept in the order they stand in the book, one a
+// line), its record put at the head.
+void recordBookmarks(ConfigFile &config, const QString &file, QList<Bookmark> bookmarks);
 
 // Takes the book's record out.
 void forgetBook(ConfigFile &config, const QString &file);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +104,36 @@ public:
     }
 
     QString title() const { return m_window->windowHandle()->title(); }
+
+    // The line at the top of the view as the view itself reports it.
+    QString topLine() const
+    {
+        qint64 offset = -2;
+        m_window->wb()->readTopTextOffset([&offset](qint64 top) { offset = top; });
+        QElapsedTimer clock;
+        clock.start();
+        while (offset == -2 && clock.elapsed() < 10000)
+            QTest::qWait(10);
+        if (offset < 0)
+            return {};
+        const QString shown = shownForm(m_window->session().pageText());
+        return shown.mid(offset, shown.indexOf(u'\n', offset) - offset);
+    }
+
+    // The top line once it starts with (or, with same false, no longer starts with) prefix.
+    QString waitForTopLine(const QString &prefix, bool same = true) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QString line;
+        do {
+            line = topLine();
+            if (line.startsWith(prefix) == same && !line.isEmpty())
+                return line;
+            QTest::qWait(50);
+        } while (clock.elapsed() < 20000);
+        return line;
+    }
 
     // Gives the keyboard focus to a control of the reader window; "wb" is the reading view.
     void focusOn(const QString &name) const

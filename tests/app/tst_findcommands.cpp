@@ -82,6 +82,8 @@ private Q_SLOTS:
                                         u"缩小字体(&R)\tCtrl+-"_s,
                                         u"夜间模式(&M)\tF9"_s,
                                         u"朗读(&Y)\tF8"_s,
+                                        u"添加书签(&K)...\tCtrl+D"_s,
+                                        u"书签列表(&J)...\tCtrl+B"_s,
                                         u"编码"_s,
                                         u"简繁转换"_s,
                                         u"-"_s,

@@ -39,12 +39,6 @@ QString bookText()
     return text;
 }
 
-QString shownLine(const QString &pageText, qint64 shownOffset)
-{
-    const QString shown = ReaderFixture::shownForm(pageText);
-    return shown.mid(shownOffset, shown.indexOf(u'\n', shownOffset) - shownOffset);
-}
-
 } // namespace
 
 class TestReadingPlace final : public QObject
@@ -157,9 +151,9 @@ private Q_SLOTS:
             feature<Finding>(window).showChapters();
         } else {
             for (int step = 0; step < 4; ++step) {
-                const QString top = topLine();
+                const QString top = m_reader->topLine();
                 QTest::keyClick(window.windowHandle(), Qt::Key_PageDown, Qt::ControlModifier);
-                QTRY_VERIFY(topLine() != top);
+                QTRY_VERIFY(m_reader->topLine() != top);
             }
         }
         QCOMPARE(waitForTopLine(u"第四章 风起"_s), u"第四章 风起"_s);
@@ -283,33 +277,9 @@ private:
             .toBool();
     }
 
-    // The line at the top of the view as the view itself reports it.
-    QString topLine() const
-    {
-        qint64 offset = -2;
-        m_reader->window().wb()->readTopTextOffset([&offset](qint64 top) { offset = top; });
-        QElapsedTimer clock;
-        clock.start();
-        while (offset == -2 && clock.elapsed() < 10000)
-            QTest::qWait(10);
-        return offset < 0
-                   ? QString()
-                   : shownLine(pageText(m_reader->window().session().state().CurrentPage), offset);
-    }
-
-    // The top line once it starts with (or, with same false, no longer starts with) prefix.
     QString waitForTopLine(const QString &prefix = u"第"_s, bool same = true) const
     {
-        QElapsedTimer clock;
-        clock.start();
-        QString line;
-        do {
-            line = topLine();
-            if (line.startsWith(prefix) == same && !line.isEmpty())
-                return line;
-            QTest::qWait(50);
-        } while (clock.elapsed() < 20000);
-        return line;
+        return m_reader->waitForTopLine(prefix, same);
     }
 
     qint64 storedPlace() const

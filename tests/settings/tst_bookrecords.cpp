@@ -128,6 +128,77 @@ private Q_SLOTS:
                      .hasMatch());
     }
 
+    // Notes come back as typed, whatever one line of Config.ini cannot hold; long ones are cut
+    // whole characters short.
+    void bookmarksReadBackAsKept_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain") << u"主角出场"_s << u"主角出场"_s;
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("line breaks, tabs and backslashes")
+            << u"第一行\n第二行\r\n\t缩进 C:\\书\\n"_s << u"第一行\n第二行\r\n\t缩进 C:\\书\\n"_s;
+        QTest::newRow("blanks around it, quotes") << u"  \"引号\"  "_s << u"  \"引号\"  "_s;
+        QTest::newRow("a long note is cut at its limit")
+            << QString(MaxNoteLength + 50, u'长') << QString(MaxNoteLength, u'长');
+        const QString pair = QString::fromUcs4(U"\U00020000");
+        QTest::newRow("a cut never splits a character in two")
+            << QString(MaxNoteLength - 1, u'x') + pair + u"y"_s << QString(MaxNoteLength - 1, u'x');
+    }
+    void bookmarksReadBackAsKept()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, kept);
+        ConfigFile config(m_path);
+        recordPosition(config, u"/a"_s, 3, true);
+        const QList<Bookmark> marks{{900, u"2027-01-04T06:00:00Z"_s, u"第三章\t开头"_s, note},
+                                    {120, u"2027-01-03T06:00:00Z"_s, u"序"_s, u"早"_s}};
+        recordBookmarks(config, u"/a"_s, marks);
+        const QList<Bookmark> read = bookRecord(config.snapshot(), u"/a"_s).bookmarks;
+        QCOMPARE(read.size(), 2);
+        // In the order they stand in the book.
+        QCOMPARE(read[0], marks[1]);
+        QCOMPARE(read[1].offset, 900);
+        QCOMPARE(read[1].excerpt, u"第三章\t开头"_s);
+        QCOMPARE(read[1].note, kept);
+        // Every bookmark is one line of its own.
+        const QList<QByteArray> lines = readBytes(m_path).split('\n');
+        QCOMPARE(
+            std::count_if(lines.cbegin(), lines.cend(),
+                          [](const QByteArray &line) { return line.startsWith("Bookmark1."); }),
+            2);
+    }
+
+    // Bookmarks go with their book's record as it moves, and none is left behind.
+    void bookmarksFollowTheirRecord()
+    {
+        ConfigFile config(m_path);
+        recordPosition(config, u"/a"_s, 3, true);
+        recordBookmarks(config, u"/a"_s, {{10, {}, {}, u"a1"_s}, {20, {}, {}, u"a2"_s}});
+        recordPosition(config, u"/b"_s, 1, true);
+        recordBookmarks(config, u"/b"_s, {{5, {}, {}, u"b1"_s}});
+        QCOMPARE(bookRecord(config.snapshot(), u"/a"_s).bookmarks.size(), 2);
+        QCOMPARE(bookRecord(config.snapshot(), u"/b"_s).bookmarks,
+                 (QList<Bookmark>{{5, {}, {}, u"b1"_s}}));
+        recordBookmarks(config, u"/a"_s, {{20, {}, {}, u"a2"_s}});
+        QCOMPARE(bookRecord(config.snapshot(), u"/a"_s).bookmarks,
+                 (QList<Bookmark>{{20, {}, {}, u"a2"_s}}));
+        QCOMPARE(bookRecord(config.snapshot(), u"/b"_s).bookmarks,
+                 (QList<Bookmark>{{5, {}, {}, u"b1"_s}}));
+        QVERIFY(!readBytes(m_path).contains("Bookmark1.2"));
+        QVERIFY(!readBytes(m_path).contains("Bookmark2.2"));
+        // A book with bookmarks alone is still a record.
+        forgetBook(config, u"/b"_s);
+        recordBookmarks(config, u"/c"_s, {{7, {}, {}, {}}});
+        QCOMPARE(recordsIn(config), (QStringList{"/c::::", "/a:3:::"}));
+        // A line that does not read as a bookmark is passed over.
+        QVERIFY(writeBytes(m_path,
+                           "[Books]\nFile1=/d\nPage1=2\nBookmark1.1=x\ty\nBookmark1.2=8\t\t\t\\q\n"
+                           "Bookmark1.3=9\tt\te\tn\n"));
+        QCOMPARE(bookRecord(ConfigFile(m_path).snapshot(), u"/d"_s).bookmarks,
+                 (QList<Bookmark>{{9, u"t"_s, u"e"_s, u"n"_s}}));
+    }
+
     // A hundred books are kept, the oldest going; the recent-books menu shows the first ten.
     void aHundredRecordsTheMenuShowsTen()
     {
@@ -238,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(bookRecord(ConfigFile(m_path).snapshot(), u"/books/a.txt"_s).read,
                  read.toString(Qt::ISODate));
         QCOMPARE(bookRecord(ConfigFile(m_path).snapshot(), u"/other"_s),
-                 BookRecord({u"/other"_s, {}, {}, {}, {}, {}}));
+                 BookRecord({u"/other"_s, {}, {}, {}, {}, {}, {}}));
     }
 
     void aBookOpenedAtItsStartKeepsItsRecordedPage()
