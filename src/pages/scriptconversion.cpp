@@ -1,5 +1,6 @@
 #include "pages/scriptconversion.h"
 
+#include <QStringDecoder>
 #include <memory>
 #include <mutex>
 #include <opencc/opencc.h>
@@ -29,7 +30,11 @@ public:
         const std::unique_ptr<char, void (*)(char *)> converted(
             opencc_convert_utf8(m_handle, utf8.constData(), size_t(utf8.size())),
             opencc_convert_utf8_free);
-        return converted ? QString::fromUtf8(converted.get()) : text;
+        if (!converted)
+            return text;
+        // A text may start with U+FEFF, which Qt's plain UTF-8 decoding would drop as a mark.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(converted.get()));
     }
 
 private:

@@ -5,8 +5,6 @@
 bool isUtf8Window(const uchar *s, qsizetype size, bool cutByEdge)
 {
     for (qsizetype index = 0; index < size;) {
-        if (s[index] == 0)
-            return true;
         if (s[index] < 0x80) {
             ++index;
             continue;

@@ -250,6 +250,6 @@ DecodeStop decodeBytes(TextEncoding encoding, const uchar *s, qsizetype size, bo
     return {index, true};
 }
 
-// Whether the bytes from the first one of 0x80 or above are UTF-8; a sequence cut by the end
-// of these bytes counts as valid when cutByEdge, and the text ends at a NUL.
+// Whether the text's bytes from its first one of 0x80 or above are UTF-8; a sequence cut by
+// the end of these bytes counts as valid when cutByEdge.
 bool isUtf8Window(const uchar *s, qsizetype size, bool cutByEdge);

@@ -2,12 +2,14 @@
 
 #include "pages/big5detector.h"
 
+#include <cstring>
+
 namespace {
 
 // Until the first byte of 0x80 or above, the code pages read alike; there the window of
-// bytes from it settles which one the text is in: UTF-8 when it is valid UTF-8, else GBK
-// unless the detector is sure of Big5. Looks from reader.data() on; at the file's
-// start a byte-order mark settles it first, and is taken.
+// bytes from it, up to the NUL that ends the text, settles which one the text is in: UTF-8
+// when it is valid UTF-8, else GBK unless the detector is sure of Big5. Looks from
+// reader.data() on; at the file's start a byte-order mark settles it first, and is taken.
 TextEncoding decideAt(ChunkReader &reader)
 {
     if (reader.position() == 0) {
@@ -24,10 +26,13 @@ TextEncoding decideAt(ChunkReader &reader)
     if (first == reader.size() || s[first] == 0)
         return TextEncoding::Gbk;
     reader.fill(first + kUtf8Window);
-    const qsizetype window = qMin(kUtf8Window, reader.size() - first);
-    if (isUtf8Window(reader.data() + first, window, window == kUtf8Window))
+    const uchar *window = reader.data() + first;
+    const qsizetype size = qMin(kUtf8Window, reader.size() - first);
+    const auto *nul = static_cast<const uchar *>(std::memchr(window, 0, size_t(size)));
+    const qsizetype text = nul ? nul - window : size;
+    if (isUtf8Window(window, text, text == kUtf8Window))
         return TextEncoding::Utf8;
-    return detectsBig5(reader.data() + first, window) ? TextEncoding::Big5 : TextEncoding::Gbk;
+    return detectsBig5(window, text) ? TextEncoding::Big5 : TextEncoding::Gbk;
 }
 
 } // namespace

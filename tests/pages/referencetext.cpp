@@ -57,9 +57,17 @@ int utf8Length(uchar lead)
     return 0;
 }
 
+// Qt's plain UTF-8 decoding drops a mark that starts its bytes; inside a text EF BB BF is the
+// character U+FEFF like any other.
+QString decodedSequence(const QByteArray &sequence)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(sequence);
+}
+
 bool roundTrips(const QByteArray &sequence)
 {
-    return QString::fromUtf8(sequence).toUtf8() == sequence;
+    return decodedSequence(sequence).toUtf8() == sequence;
 }
 
 // A cut sequence counts when some ending of it is valid; 0x80 or 0xBF always serves.
@@ -81,7 +89,7 @@ QString decodedUtf8(const QByteArray &bytes)
             text += QChar(byte);
             ++index;
         } else if (length > 0 && sequence.size() == length && roundTrips(sequence)) {
-            text += QString::fromUtf8(sequence);
+            text += decodedSequence(sequence);
             index += length;
         } else {
             text += QChar(0xFFFD);

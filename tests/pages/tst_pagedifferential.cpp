@@ -275,6 +275,12 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 after its mark")
             << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0\r\n\xF0\x9F\x98\x80"
                           "a\n");
+        QTest::newRow("UTF-8 mark inside the text is one character")
+            << QByteArray("a\xEF\xBB\xBF\r\xEF\xBB\xBF");
+        QTest::newRow("UTF-8 mark at the start and again inside")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\n\xEF\xBB");
+        QTest::newRow("valid UTF-8 with a mark inside up to the NUL, invalid after it")
+            << QByteArray("xx\xEF\xBB\xBFx9\0\xE7\xE7x", 11);
         QTest::newRow("UTF-16LE pairs, lone surrogates and line ends")
             << QByteArray("\xFF\xFE\x60\x4F\r\0\n\0\x3D\xD8\x00\xDE\r\0\x3D\xD8"
                           "a\0\x00\xDE\n\0\r\0\x0A\x4E\x3D\xD8",

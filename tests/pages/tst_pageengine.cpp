@@ -5,6 +5,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -23,6 +24,9 @@ constexpr qint32 kMinInt = std::numeric_limits<qint32>::min();
 // "你" in UTF-8, three bytes; 21845 of them fill the decision window but one byte.
 const QByteArray kNi = QByteArrayLiteral("\xE4\xBD\xA0");
 constexpr int kNiInWindow = 21845;
+
+// Traditional Chinese that the detector names Big5 in that code page.
+const QString kTraditional = u"床前明月光，疑是地上霜。舉頭望明月，低頭思故鄉。"_s;
 
 // A bound on what is read of a stream, below what a pipe holds.
 constexpr qint64 kPipeBound = 4096;
@@ -198,6 +202,12 @@ private Q_SLOTS:
         QTest::newRow("UTF-16 with a BOM, big end first")
             << QByteArray("\xFE\xFF\0a\0b", 6) << u"ab\r\n"_s;
         QTest::newRow("UTF-8 with a BOM") << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0") << u"你\r\n"_s;
+        // Only at the file's start is EF BB BF a mark; inside the text it is U+FEFF, shown.
+        QTest::newRow("UTF-8 mark inside the text is U+FEFF, valid to the NUL")
+            << QByteArray("xx\xEF\xBB\xBFxxxx9\0\xE7\xE7\xE7\xE7xx\r\n", 19)
+            << u"xx\uFEFFxxxx9\r\n"_s;
+        QTest::newRow("UTF-8 mark after a mark is U+FEFF")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xE4\xBD\xA0") << u"\uFEFF你\r\n"_s;
         QTest::newRow("UTF-8 BOM alone") << QByteArray("\xEF\xBB\xBF") << QString();
         QTest::newRow("UTF-16 BOM alone") << QByteArray("\xFF\xFE") << QString();
         QTest::newRow("UTF-16LE Chinese and a pair")
@@ -308,6 +318,10 @@ private Q_SLOTS:
             << "abc" + kNi + "\xE4\xBD" << false << fffd + "\r\n";
         QTest::newRow("a NUL ends the window with the text")
             << "abc" + kNi + QByteArray("\0\xFF", 2) << true << u"你\r\n"_s;
+        QTest::newRow("Big5 after the NUL does not make the text Big5")
+            << "abc\xE4\xBD" + QByteArray(1, '\0') +
+                   QStringEncoder("Big5").encode(kTraditional.repeated(200))
+            << false << qtGbk("\xE4\xBD") + "\r\n";
         QTest::newRow("a long ASCII start does not move the window: GBK")
             << QByteArray(100000, 'a') + window + "\xFF" << false << fffd + "\r\n";
         QTest::newRow("a long ASCII start does not move the window: UTF-8")

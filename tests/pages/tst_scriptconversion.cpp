@@ -25,6 +25,8 @@ private Q_SLOTS:
             << toTraditional << u"第一章 后来\r\nOK 2024"_s << u"第一章 後來\r\nOK 2024"_s;
         QTest::newRow("簡體中文") << toSimplified << u"簡體中文"_s << u"简体中文"_s;
         QTest::newRow("頭髮") << toSimplified << u"頭髮"_s << u"头发"_s;
+        QTest::newRow("U+FEFF at the start and inside stays")
+            << toTraditional << u"\uFEFF头发\uFEFF"_s << u"\uFEFF頭髮\uFEFF"_s;
         QTest::newRow("no conversion") << ScriptConversion::None << u"头发"_s << u"头发"_s;
         QTest::newRow("empty") << toTraditional << QString() << QString();
     }
