@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -51,6 +52,28 @@ protected:
 
 private:
     const QSize m_design;
+};
+
+// Maximises a window as it is first shown: a window manager (openbox) gives back the normal state
+// to a window mapped maximised once the program lays it out after the mapping.
+class MaximiseOnShow final : public QObject
+{
+public:
+    explicit MaximiseOnShow(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            window->removeEventFilter(this);
+            QTimer::singleShot(0, window, [window] {
+                window->setWindowState(window->windowState() | Qt::WindowMaximized);
+            });
+            deleteLater();
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -108,5 +131,5 @@ void restoreOnScreen(QWidget *window, const QRect &client, bool maximized, QSize
     }
     window->setGeometry(*restored);
     if (maximized)
-        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        new MaximiseOnShow(window);
 }

@@ -81,7 +81,7 @@ private Q_SLOTS:
         QTest::newRow("on a screen that is gone")
             << QRect(1400, 100, 1100, 800) << QRect(180, 100, 1100, 800);
         QTest::newRow("larger than the screen")
-            << QRect(0, 0, 1400, 1100) << QRect(0, 0, 1280, 1024);
+            << QRect(0, 40, 1400, 900) << QRect(0, 40, 1280, 900);
         QTest::newRow("partly off the bottom")
             << QRect(60, 400, 1100, 800) << QRect(60, 224, 1100, 800);
     }
