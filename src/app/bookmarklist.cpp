@@ -57,7 +57,9 @@ BookmarkList::BookmarkList(std::function<void(qint64)> remove,
     m_list->setWordWrap(false);
     m_list->setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_list->horizontalHeader()->setSectionResizeMode(ExcerptColumn, QHeaderView::Stretch);
+    QHeaderView *columns = m_list->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(ExcerptColumn, QHeaderView::Stretch);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_count);
     layout->addWidget(m_list);
@@ -95,7 +97,6 @@ std::optional<qint64> BookmarkList::ask(const QList<BookmarkRow> &rows)
                            cell(localTime(row.made))});
     }
     showCount();
-    m_list->resizeColumnToContents(PageColumn);
     if (!rows.isEmpty())
         m_list->setCurrentIndex(m_rows->index(0, NoteColumn));
     m_list->setFocus();
