@@ -26,6 +26,8 @@ Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
                            {[this](qint32 page) { displayPage(page); },
                             [this](qint64 shownOffset) { m_wb->scrollToTextOffset(shownOffset); }},
                            this);
+    m_popupMenu1 = new QMenu(this);
+    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     makeFeatures();
     buildPopupMenu();
     setAcceptDrops(true);
@@ -58,7 +60,7 @@ void Form1::setDialogs(QDialog *form2, QDialog *form3)
 
 void Form1::makeFeatures()
 {
-    const ReaderParts parts{this, m_session, m_wb, m_lPage, m_notices, [this] {
+    const ReaderParts parts{this, m_session, m_wb, m_lPage, m_notices, m_popupMenu1, [this] {
                                 FormCreate();
                                 RefreshPage();
                             }};

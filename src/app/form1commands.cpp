@@ -138,6 +138,17 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
             }
         }
     }
+    // The keyboard's menu key and Shift+F10 open the context menu from the page, where the
+    // engine's own would show.
+    if (const QKeyEvent *key = keyPressInWindow(message, this);
+        key && isDescendantOf(message.target, m_wb->viewWindow()) &&
+        ((key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier) ||
+         (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier))) {
+        QWidget *view = m_wb->viewWindow();
+        m_popupMenu1->exec(view->mapToGlobal(QPoint(view->width() / 3, view->height() / 3)));
+        handled = true;
+        return;
+    }
     if (isControlN(event)) {
         handled = true;
         return;

@@ -100,6 +100,7 @@ QWidget *Form1::buildSidebar()
     m_fileListBox1 = new MaskedFileList(lists);
     m_fileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     m_fileListBox1->setMask(QStringLiteral("*.txt"));
+    m_fileListBox1->setAccessibleName(QStringLiteral("文件列表"));
     listColumn->addWidget(m_fileListBox1, 1);
 
     auto *drivePanel = new QFrame(lists);
@@ -110,11 +111,13 @@ QWidget *Form1::buildSidebar()
     m_driveComboBox1 = new DriveSelector(drivePanel);
     m_driveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     m_driveComboBox1->setGeometry(1, 3, 161, 18);
+    m_driveComboBox1->setAccessibleName(QStringLiteral("磁盘"));
     auto *driveColumn = column(drivePanel);
     driveColumn->addStretch(1);
     m_directoryListBox1 = new DirectoryList(drivePanel);
     m_directoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     m_directoryListBox1->setFixedHeight(172);
+    m_directoryListBox1->setAccessibleName(QStringLiteral("文件夹列表"));
     driveColumn->addWidget(m_directoryListBox1);
 
     m_directoryListBox1->setFileList(m_fileListBox1);
@@ -133,6 +136,7 @@ QWidget *Form1::buildReadingArea()
     // the longest to start, and starts while the rest of the window is built.
     m_wb = new BrowserView(m_appDir, area);
     m_wb->setObjectName(QStringLiteral("wb"));
+    m_wb->setAccessibleName(QStringLiteral("阅读页面"));
     m_wb->Navigate(QStringLiteral("about:blank"));
     areaColumn->addWidget(buildTopBar());
     m_notices = new QVBoxLayout;
@@ -152,6 +156,7 @@ QToolButton *Form1::addToolButton(QWidget *toolBar, const char *name, int x, con
     toolButton->setGeometry(x, 0, 67, 26);
     toolButton->setAutoRaise(true);
     toolButton->setToolTip(hint);
+    toolButton->setAccessibleName(hint);
     toolButton->setIcon(QIcon(toolbarPicture(picture)));
     toolButton->setIconSize(QSize(60, 20));
     toolButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -208,6 +213,7 @@ QWidget *Form1::buildBottomBar()
     // bar so that a caption wider than that reaches out to the left instead of being cut.
     m_lPage = new QLabel(bar);
     m_lPage->setObjectName(QStringLiteral("lPage"));
+    m_lPage->setAccessibleName(QStringLiteral("页码"));
     m_lPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_lPage->setAutoFillBackground(true);
     m_lPage->move(0, 11);

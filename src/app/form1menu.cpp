@@ -35,8 +35,6 @@ void Form1::buildPopupMenu()
     for (ReaderFeature *feature : std::as_const(m_features))
         commands += feature->commands();
 
-    m_popupMenu1 = new QMenu(this);
-    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     for (const Command &command : std::as_const(commands)) {
         QAction *action = command.run ? m_popupMenu1->addAction(menuCaption(command))
                                       : m_popupMenu1->addSeparator();

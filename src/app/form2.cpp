@@ -167,6 +167,21 @@ void Form2::buildControls()
     m_spinBox1 = place(new QSpinBox(this), "SpinBox1", {120, 328, 145, 20});
     m_spinBox1->setRange(SlowestSpeechRate, FastestSpeechRate);
 
+    // Each field is named by its label, as a screen reader reads it.
+    findChild<QWidget *>(QStringLiteral("Button1"))
+        ->setAccessibleName(QStringLiteral("选择文字颜色"));
+    findChild<QWidget *>(QStringLiteral("Button2"))
+        ->setAccessibleName(QStringLiteral("选择背景颜色"));
+    for (const auto &[label, field] : {std::pair{"Label1", "Edit1"},
+                                       {"Label4", "ComboBox1"},
+                                       {"Label5", "ComboBox2"},
+                                       {"Label8", "Edit2"},
+                                       {"Label6", "ComboBox3"},
+                                       {"Label7", "ComboBox4"},
+                                       {"Label9", "ComboBox5"},
+                                       {"Label10", "SpinBox1"}})
+        findChild<QLabel *>(QLatin1String(label))
+            ->setBuddy(findChild<QWidget *>(QLatin1String(field)));
     m_colorDialog1 = new QColorDialog(this);
     m_colorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
     m_colorDialog1->setOption(QColorDialog::DontUseNativeDialog);

@@ -27,6 +27,8 @@ struct ReaderParts
     QLabel *pageLabel;
     // Where notices stand, above the page.
     QBoxLayout *notices;
+    // The context menu: every feature's commands are in it once all are made.
+    QMenu *menu;
     // The window's set-up again, then the page at the same line: Config.ini was changed.
     std::function<void()> rerunSetup;
 };

@@ -4,11 +4,12 @@
 #include "app/bookmenus.h"
 #include "app/comfort.h"
 #include "app/finding.h"
+#include "app/keyhelp.h"
 #include "app/placewatch.h"
 #include "app/readaloud.h"
 
 QList<ReaderFeature *> makeReaderFeatures(const ReaderParts &parts)
 {
-    return {new Finding(parts),   new PlaceWatch(parts), new Comfort(parts),
-            new ReadAloud(parts), new Bookmarks(parts),  new BookMenus(parts)};
+    return {new Finding(parts),   new PlaceWatch(parts), new Comfort(parts),  new ReadAloud(parts),
+            new Bookmarks(parts), new KeyHelp(parts),    new BookMenus(parts)};
 }
