@@ -15,6 +15,10 @@ int main(int argc, char *argv[])
     // The engine refuses to start as root with its sandbox on.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine keeps the page's text from a screen reader on Linux unless told otherwise; it
+    // builds that tree only while an assistive technology listens.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The engine reports its set-up at every start; whoever wants it back names it in
     // QT_LOGGING_RULES or a QT_LOGGING_CONF file, which take precedence over these rules.
