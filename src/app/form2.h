@@ -23,8 +23,8 @@ class Form2 final : public QDialog
 public:
     // rerunSetup is the reader window's set-up and refreshPage its redraw of the current page;
     // both run after the writes and may throw AppError.
-    Form2(ProgramFolders folders, std::function<void()> rerunSetup, std::function<void()> refreshPage,
-          QWidget *parent = nullptr);
+    Form2(ProgramFolders folders, std::function<void()> rerunSetup,
+          std::function<void()> refreshPage, QWidget *parent = nullptr);
 
 public Q_SLOTS:
     void FormShow();

@@ -14,12 +14,12 @@ const QString Usage = QStringLiteral("用法：kavrintxt [选项] [--] [书.txt]
 
 // The options QGuiApplication and QApplication take from the command line themselves.
 const QStringList ToolkitValueOptions = {
-    QStringLiteral("platform"),    QStringLiteral("platformpluginpath"),
-    QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
     QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-    QStringLiteral("qwindowtitle"), QStringLiteral("session"),
-    QStringLiteral("display"),     QStringLiteral("geometry"),
-    QStringLiteral("style"),       QStringLiteral("stylesheet"),
+    QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+    QStringLiteral("display"),         QStringLiteral("geometry"),
+    QStringLiteral("style"),           QStringLiteral("stylesheet"),
     QStringLiteral("qmljsdebugger")};
 const QStringList ToolkitFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
                                   QStringLiteral("nograb"), QStringLiteral("dograb"),
@@ -41,10 +41,9 @@ QString helpText()
 QString refusal(const QCommandLineParser &parser)
 {
     const QStringList unknown = parser.unknownOptionNames();
-    const QString problem =
-        unknown.isEmpty()
-            ? QStringLiteral("命令行有误：%1").arg(parser.errorText())
-            : QStringLiteral("未知的选项“%1”").arg(unknown.constFirst());
+    const QString problem = unknown.isEmpty()
+                                ? QStringLiteral("命令行有误：%1").arg(parser.errorText())
+                                : QStringLiteral("未知的选项“%1”").arg(unknown.constFirst());
     return QStringLiteral("kavrintxt：%1\n").arg(problem) + Usage +
            QStringLiteral("用 kavrintxt --help 查看说明。\n");
 }
@@ -70,8 +69,8 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(decodeFilePath(argv[i]));
-    const auto end = std::find_if(argv, argv + argc,
-                                  [](const char *argument) { return !std::strcmp(argument, "--"); });
+    const auto end = std::find_if(
+        argv, argv + argc, [](const char *argument) { return !std::strcmp(argument, "--"); });
 
     QCommandLineParser parser;
     // Qt's own options are single words after one dash, as -style is.

@@ -18,9 +18,8 @@ private:
     QString path(const QString &relative) const { return m_root + u'/' + relative; }
     bool makeFolders(const QStringList &folders) const
     {
-        return std::all_of(folders.begin(), folders.end(), [this](const QString &folder) {
-            return QDir().mkpath(path(folder));
-        });
+        return std::all_of(folders.begin(), folders.end(),
+                           [this](const QString &folder) { return QDir().mkpath(path(folder)); });
     }
 
 private Q_SLOTS:
@@ -97,7 +96,8 @@ private Q_SLOTS:
         const ProgramFolders decided =
             ProgramFolders::forExecutableIn(path(QStringLiteral("usr/bin")));
         QCOMPARE(decided.config(), path(QStringLiteral("home/.config/kavrintxt/")));
-        QCOMPARE(decided.userPictures(), path(QStringLiteral("home/.local/share/kavrintxt/BGImage/")));
+        QCOMPARE(decided.userPictures(),
+                 path(QStringLiteral("home/.local/share/kavrintxt/BGImage/")));
         QCOMPARE(decided.cache(), path(QStringLiteral("home/.cache/kavrintxt/")));
     }
 
@@ -119,7 +119,8 @@ private Q_SLOTS:
         QFile standIn(path(QStringLiteral("xdg/config/kavrintxt")));
         QVERIFY(standIn.open(QIODevice::WriteOnly));
         standIn.close();
-        QVERIFY(!ProgramFolders::forExecutableIn(path(QStringLiteral("usr/bin"))).makeConfigFolder());
+        QVERIFY(
+            !ProgramFolders::forExecutableIn(path(QStringLiteral("usr/bin"))).makeConfigFolder());
     }
 };
 

@@ -30,8 +30,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--version")} << 0
             << QStringLiteral("KavrinTXT小说阅读器 1.1\n") << QString();
         QTest::newRow("-v prints the name and version")
-            << QStringList{QStringLiteral("-v")} << 0
-            << QStringLiteral("KavrinTXT小说阅读器 1.1\n") << QString();
+            << QStringList{QStringLiteral("-v")} << 0 << QStringLiteral("KavrinTXT小说阅读器 1.1\n")
+            << QString();
         QTest::newRow("an unknown option is a usage error")
             << QStringList{QStringLiteral("--frobnicate"), QStringLiteral("book.txt")} << 2
             << QString() << QStringLiteral("kavrintxt：未知的选项“frobnicate”\n");

@@ -27,7 +27,8 @@ struct Account
 std::optional<Account> normalAccount()
 {
     const passwd *entry = ::getpwnam("nobody");
-    if (::geteuid() != 0 || !entry || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+    if (::geteuid() != 0 || !entry ||
+        QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         return std::nullopt;
     return Account{entry->pw_uid, entry->pw_gid};
 }

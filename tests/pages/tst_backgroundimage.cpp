@@ -94,7 +94,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("named");
-        QTest::newRow("a picture of the user's own") << u"mine.jpg"_s << u"data/kavrintxt/BGImage/Mine.jpg"_s;
+        QTest::newRow("a picture of the user's own")
+            << u"mine.jpg"_s << u"data/kavrintxt/BGImage/Mine.jpg"_s;
         QTest::newRow("a picture of the program's that the user lacks")
             << u"paper.jpg"_s << u"usr/share/kavrintxt/BGImage/Paper.jpg"_s;
         QTest::newRow("the user's picture takes the place of the program's of that name")
