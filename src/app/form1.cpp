@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-Form1::Form1(QString appDir, QString vendorUrl, QString startFile)
-    : m_appDir(std::move(appDir)), m_vendorUrl(std::move(vendorUrl)),
+Form1::Form1(ProgramFolders folders, QString vendorUrl, QString startFile)
+    : m_folders(std::move(folders)), m_vendorUrl(std::move(vendorUrl)),
       m_startFile(std::move(startFile))
 {
     buildLayout();

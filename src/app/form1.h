@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/heldkeys.h"
+#include "base/programfolders.h"
 #include "pages/rendersettings.h"
 
 #include <QWidget>
@@ -36,9 +37,9 @@ class Form1 final : public QWidget
     Q_OBJECT
 
 public:
-    // appDir ends with "/"; vendorUrl is the vendor server's scheme and host; a startFile is
-    // opened in place of the last file.
-    Form1(QString appDir, QString vendorUrl, QString startFile = {});
+    // vendorUrl is the vendor server's scheme and host; a startFile is opened in place of
+    // the last file.
+    Form1(ProgramFolders folders, QString vendorUrl, QString startFile = {});
     ~Form1() override;
 
     // The dialogs are created after this window; they are handed in once they exist.
@@ -137,7 +138,7 @@ private:
     bool openStartFile();
     void reopenLastFile();
 
-    const QString m_appDir;
+    const ProgramFolders m_folders;
     const QString m_vendorUrl;
     QString m_startFile;
     RenderSettings m_settings;

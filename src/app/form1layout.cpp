@@ -134,7 +134,7 @@ QWidget *Form1::buildReadingArea()
     auto *areaColumn = column(area);
     // The reading view comes first and asks for its blank document at once: its renderer takes
     // the longest to start, and starts while the rest of the window is built.
-    m_wb = new BrowserView(m_appDir, area);
+    m_wb = new BrowserView(m_folders.data(), area);
     m_wb->setObjectName(QStringLiteral("wb"));
     m_wb->setAccessibleName(QStringLiteral("阅读页面"));
     m_wb->Navigate(QStringLiteral("about:blank"));

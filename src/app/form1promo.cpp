@@ -31,7 +31,7 @@ PromoStrip *Form1::strip()
 {
     if (m_strip)
         return m_strip;
-    m_ad = new BrowserView(m_appDir, m_pad, BrowserView::Source::Network);
+    m_ad = new BrowserView(m_folders.data(), m_pad, BrowserView::Source::Network);
     m_ad->setObjectName(QStringLiteral("ad"));
     m_pad->layout()->addWidget(m_ad);
     m_ad->Navigate(QStringLiteral("about:blank"));

@@ -20,12 +20,12 @@
 
 QString Form1::configPath() const
 {
-    return configFilePath(m_appDir);
+    return configFilePath(m_folders.config());
 }
 
 QString Form1::aboutTextPath() const
 {
-    return m_appDir + QStringLiteral("About.txt");
+    return m_folders.data() + QStringLiteral("About.txt");
 }
 
 void Form1::FormCreate()
@@ -45,7 +45,7 @@ void Form1::FormCreate()
     for (ReaderFeature *feature : std::as_const(m_features))
         feature->readSettings(snapshot);
     m_settings.BackgroundImageCss =
-        backgroundImageCss(m_appDir, readKey(config, ConfigKeys::BackgroundImage));
+        backgroundImageCss(m_folders, readKey(config, ConfigKeys::BackgroundImage));
     m_settings.LineHeight = readKey(config, ConfigKeys::LineHeight);
     m_settings.FontSize = readKey(config, ConfigKeys::FontSize);
     m_settings.ScrollTime = readKey(config, ConfigKeys::ScrollTime);

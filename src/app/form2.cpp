@@ -100,9 +100,9 @@ void setSwatchColor(QFrame *swatch, const QColor &color)
 
 } // namespace
 
-Form2::Form2(QString appDir, std::function<void()> rerunSetup, std::function<void()> refreshPage,
-             QWidget *parent)
-    : QDialog(parent, FixedDialogFlags), m_appDir(std::move(appDir)),
+Form2::Form2(ProgramFolders folders, std::function<void()> rerunSetup,
+             std::function<void()> refreshPage, QWidget *parent)
+    : QDialog(parent, FixedDialogFlags), m_folders(std::move(folders)),
       m_rerunSetup(std::move(rerunSetup)), m_refreshPage(std::move(refreshPage))
 {
     setObjectName(QStringLiteral("Form2"));
@@ -204,9 +204,9 @@ void Form2::FormShow()
 {
     m_comboBox1->clear();
     m_comboBox1->addItem(QString());
-    m_comboBox1->addItems(pictureNames(m_appDir + QStringLiteral("BGImage")));
+    m_comboBox1->addItems(pictureNames(m_folders.pictureFolders()));
 
-    ConfigFile config(configFilePath(m_appDir));
+    ConfigFile config(configFilePath(m_folders.config()));
     m_edit1->setText(readKey(config, ConfigKeys::Words));
     const PageColors colors = pageColors(config.snapshot());
     setSwatchColor(m_panel1, HtmlToColor(colors.text));
@@ -240,7 +240,7 @@ void Form2::chooseColor(QFrame *swatch)
 void Form2::Button3Click()
 {
     {
-        ConfigFile config(configFilePath(m_appDir));
+        ConfigFile config(configFilePath(m_folders.config()));
         writeKey(config, ConfigKeys::Words, m_edit1->text());
         // While reading at night the colours chosen are the night pair.
         const PageColors colors{ColorToHtml(swatchColor(m_panel1)),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/programfolders.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -19,10 +21,10 @@ class Form2 final : public QDialog
     Q_OBJECT
 
 public:
-    // appDir ends with "/". rerunSetup is the reader window's set-up and refreshPage its
-    // redraw of the current page; both run after the writes and may throw AppError.
-    Form2(QString appDir, std::function<void()> rerunSetup, std::function<void()> refreshPage,
-          QWidget *parent = nullptr);
+    // rerunSetup is the reader window's set-up and refreshPage its redraw of the current page;
+    // both run after the writes and may throw AppError.
+    Form2(ProgramFolders folders, std::function<void()> rerunSetup,
+          std::function<void()> refreshPage, QWidget *parent = nullptr);
 
 public Q_SLOTS:
     void FormShow();
@@ -42,7 +44,7 @@ private:
     void chooseColor(QFrame *swatch);
     void buildControls();
 
-    const QString m_appDir;
+    const ProgramFolders m_folders;
     const std::function<void()> m_rerunSetup;
     const std::function<void()> m_refreshPage;
 

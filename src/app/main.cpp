@@ -1,17 +1,29 @@
 #include "app/readerwindows.h"
 #include "app/toolbarpictures.h"
 #include "base/apperror.h"
-#include "base/filesystem.h"
+#include "base/commandline.h"
+#include "base/programfolders.h"
 #include "promo/vendoraddresses.h"
 #include "widgets/application.h"
 #include "widgets/quitsignals.h"
 #include "widgets/translations.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 int main(int argc, char *argv[])
 {
+    // Answered before anything starts, so that it needs no display.
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (commandLine.action != CommandLine::Action::Read) {
+        const bool refused = commandLine.action == CommandLine::Action::Refuse;
+        std::fputs(commandLine.text.toUtf8().constData(), refused ? stderr : stdout);
+        return refused ? 2 : 0;
+    }
+
     // The engine refuses to start as root with its sandbox on.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -23,7 +35,8 @@ int main(int argc, char *argv[])
     // The engine reports its set-up at every start; whoever wants it back names it in
     // QT_LOGGING_RULES or a QT_LOGGING_CONF file, which take precedence over these rules.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    Application app(argc, argv);
+    int toolkitArgc = commandLine.toolkitArgumentCount;
+    Application app(toolkitArgc, argv);
     quitOnTerminationSignals();
     // The window class and the desktop entry share one ASCII name, so docks show the program.
     QCoreApplication::setApplicationName(QStringLiteral("kavrintxt"));
@@ -31,9 +44,16 @@ int main(int argc, char *argv[])
     installChineseTranslations(app);
     QApplication::setWindowIcon(applicationIcon());
 
-    const QString appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const ProgramFolders folders =
+        ProgramFolders::forExecutableIn(QCoreApplication::applicationDirPath());
+    // A folder that cannot be made is reported as Config.ini's first write fails.
+    folders.makeConfigFolder();
     const QString vendorUrl = defaultVendorUrl();
-    ReaderWindows windows(appDir, vendorUrl, fileArgument(argc, argv));
-    windows.reader().show();
+    // Made inside the event loop: a signal that comes while a start-up box shows quits it.
+    std::optional<ReaderWindows> windows;
+    QTimer::singleShot(0, &app, [&] {
+        windows.emplace(folders, vendorUrl, commandLine.book);
+        windows->reader().show();
+    });
     return app.exec();
 }

@@ -13,9 +13,10 @@ class Form3;
 class ReaderWindows final
 {
 public:
-    // appDir ends with "/"; vendorUrl is the vendor server's scheme and host; a startFile is
-    // opened at page 1 in place of the last file.
-    ReaderWindows(const QString &appDir, const QString &vendorUrl, const QString &startFile);
+    // vendorUrl is the vendor server's scheme and host; a startFile is opened at page 1 in
+    // place of the last file.
+    ReaderWindows(const ProgramFolders &folders, const QString &vendorUrl,
+                  const QString &startFile);
     ~ReaderWindows();
     ReaderWindows(const ReaderWindows &) = delete;
     ReaderWindows &operator=(const ReaderWindows &) = delete;

@@ -134,10 +134,3 @@ void requireReadableFile(const QString &path)
     if (directory)
         throw AppError(QStringLiteral("这是文件夹，不是文件：%1").arg(path));
 }
-
-QString fileArgument(int argc, const char *const *argv)
-{
-    if (argc < 2)
-        return {};
-    return absolutePath(decodeFilePath(argv[1]));
-}

@@ -39,7 +39,3 @@ QStringList entryNames(const QString &dir, QDir::Filters kinds, const QStringLis
 
 // Throws AppError naming path, in the user's words, unless it names a file that can be read.
 void requireReadableFile(const QString &path);
-
-// The first argument left once Qt has taken its own options, made a full path against the
-// working directory; empty without one.
-QString fileArgument(int argc, const char *const *argv);

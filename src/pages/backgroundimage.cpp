@@ -21,12 +21,22 @@ QString nameOnDisk(const QString &folder, const QString &storedName)
     return matches.isEmpty() ? storedName : *std::min_element(matches.begin(), matches.end());
 }
 
+QString picturePath(const ProgramFolders &folders, const QString &storedName)
+{
+    const QStringList candidates = folders.pictureFolders();
+    for (const QString &folder : candidates) {
+        const QString path = folder + nameOnDisk(folder, storedName);
+        if (isExistingPath(path))
+            return path;
+    }
+    return candidates.last() + storedName;
+}
+
 } // namespace
 
-QString backgroundImageCss(const QString &appDir, const QString &storedName)
+QString backgroundImageCss(const ProgramFolders &folders, const QString &storedName)
 {
-    const QString folder = appDir + QLatin1String("BGImage/");
-    const QString path = folder + nameOnDisk(folder, storedName);
+    const QString path = picturePath(folders, storedName);
     // The URL carries the bytes that name the file on disk. Every byte but the unreserved ones
     // and "/" is encoded, so blanks and brackets in a name cannot end the CSS url().
     const QByteArray url = "file://" + nativePath(path).toPercentEncoding("/");

@@ -3,9 +3,9 @@
 #include "base/nativepath.h"
 #include "settings/configfile.h"
 
-QString configFilePath(const QString &appDir)
+QString configFilePath(const QString &configFolder)
 {
-    return appDir + QStringLiteral("Config.ini");
+    return configFolder + QStringLiteral("Config.ini");
 }
 
 bool configFileExists(const QString &fullPath)

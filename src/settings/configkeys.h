@@ -54,8 +54,8 @@ inline constexpr std::array<ConfigKey, 12> All{
 
 } // namespace ConfigKeys
 
-// appDir ends with a separator.
-QString configFilePath(const QString &appDir);
+// configFolder ends with a separator.
+QString configFilePath(const QString &configFolder);
 
 // A file, not a directory, stands at the path.
 bool configFileExists(const QString &fullPath);

@@ -27,3 +27,15 @@ QStringList pictureNames(const QString &dir)
     }
     return names;
 }
+
+QStringList pictureNames(const QStringList &folders)
+{
+    QStringList names;
+    for (const QString &folder : folders) {
+        for (const QString &name : pictureNames(folder)) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
+}

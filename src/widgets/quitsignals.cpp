@@ -34,7 +34,10 @@ void quitOnTerminationSignals()
         std::array<char, 16> bytes;
         while (::read(signalPipe[0], bytes.data(), bytes.size()) > 0) {
         }
+        // Quitting closes the windows, which keep what they keep then; a window that refuses
+        // to close, as a box may, must not keep the program, so every event loop ends as well.
         QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

@@ -1,12 +1,15 @@
 #!/bin/sh
-# Installs the build into a fresh folder and checks that the folder is a complete portable
-# reader whose desktop entry follows the folder when it moves.
-# Arguments: the cmake program, the build folder, the source's resources folder.
+# Installs the build both ways and packages it. The portable component must make a complete
+# portable reader whose desktop entry follows the folder when it moves; the system install must
+# lay out bin and share as a distribution does, and the package must hold it.
+# Arguments: the cmake program, the cpack program, the build folder, the source's resources
+# folder.
 # shellcheck disable=SC2016 # single-quoted dollar signs are literal parts of folder names
 set -eu
 cmake=$1
-build=$2
-resources=$3
+cpack=$2
+build=$3
+resources=$4
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT INT TERM
@@ -54,7 +57,7 @@ check_entry() {
 
 # Blanks and brackets in the folder's name must survive into the entry.
 folder="$work/Kavrin Reader (portable)"
-"$cmake" --install "$build" --prefix "$folder" >"$work/install.log" 2>&1 || {
+"$cmake" --install "$build" --component portable --prefix "$folder" >"$work/install.log" 2>&1 || {
     cat "$work/install.log" >&2
     echo "FAIL: cmake --install failed" >&2
     exit 1
@@ -126,5 +129,81 @@ if XDG_DATA_HOME="$work/blocked" "$percent/install-desktop-entry" >/dev/null 2>"
 fi
 [ -s "$work/error.log" ] || fail "install-desktop-entry failed without a message"
 
+# The system install, staged as a packager stages it.
+stage="$work/stage"
+system="$stage/usr"
+DESTDIR="$stage" "$cmake" --install "$build" --prefix /usr >"$work/system.log" 2>&1 || {
+    cat "$work/system.log" >&2
+    fail "the system install failed"
+}
+[ -x "$system/bin/kavrintxt" ] || fail "no executable bin/kavrintxt"
+[ "$(ls -- "$system")" = "bin
+share" ] || fail "the prefix holds more than bin and share: $(ls -- "$system" | tr '\n' ' ')"
+cmp -s -- "$resources/About.txt" "$system/share/kavrintxt/About.txt" ||
+    fail "share/kavrintxt/About.txt differs or is missing"
+for picture in "$resources"/BGImage/*.jpg; do
+    name=$(basename -- "$picture")
+    cmp -s -- "$picture" "$system/share/kavrintxt/BGImage/$name" ||
+        fail "share/kavrintxt/BGImage/$name differs or is missing"
+done
+for size in 16 24 32 48 64 128 256; do
+    icon="$system/share/icons/hicolor/${size}x$size/apps/kavrintxt.png"
+    [ "$(png_size "$icon")" = "${size}x$size" ] || fail "$icon is not a ${size}x$size PNG"
+done
+entry="$system/share/applications/kavrintxt.desktop"
+if [ -f "$entry" ]; then
+    [ "$(grep '^Exec=' -- "$entry")" = "Exec=kavrintxt %f" ] || fail "$entry: Exec is not kavrintxt %f"
+    [ "$(value_of "$entry" Icon)" = kavrintxt ] || fail "$entry: Icon is not kavrintxt"
+    ! grep -q '^Path=' -- "$entry" || fail "$entry names a folder"
+    [ "$(value_of "$entry" Name)" = "KavrinTXT小说阅读器" ] || fail "$entry: Name is not the title"
+    [ "$(value_of "$entry" 'Name\[en\]')" = "KavrinTXT Novel Reader" ] ||
+        fail "$entry: no English name"
+    [ "$(value_of "$entry" MimeType)" = "text/plain;" ] || fail "$entry: MimeType is not text/plain;"
+    [ "$(value_of "$entry" StartupWMClass)" = kavrintxt ] ||
+        fail "$entry: StartupWMClass is not kavrintxt"
+    desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
+else
+    fail "no desktop entry at $entry"
+fi
+metainfo="$system/share/metainfo/kavrintxt.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >"$work/metainfo.log" 2>&1 || {
+    cat "$work/metainfo.log" >&2
+    fail "appstreamcli rejects $metainfo"
+}
+grep -q '<launchable type="desktop-id">kavrintxt.desktop</launchable>' -- "$metainfo" ||
+    fail "$metainfo does not launch kavrintxt.desktop"
+manual="$system/share/man/man1/kavrintxt.1"
+[ -z "$(groff -man -ww -z -- "$manual" 2>&1)" ] || fail "groff warns about $manual"
+MANWIDTH=80 man -l -- "$manual" 2>/dev/null | grep -q -- '--version' ||
+    fail "$manual does not tell --version"
+if grep -rlF -- "$stage" "$system" >/dev/null; then
+    fail "the system install names its staging folder"
+fi
+
+# The package holds the system install and depends on the libraries the program links.
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/package.log" 2>&1 || {
+    cat "$work/package.log" >&2
+    fail "cpack -G DEB failed"
+}
+set -- "$work"/package/kavrintxt_*.deb
+if [ $# -eq 1 ] && [ -f "$1" ]; then
+    contents=$(dpkg-deb -c "$1" | awk '{print $6}')
+    for path in usr/bin/kavrintxt usr/share/applications/kavrintxt.desktop \
+        usr/share/metainfo/kavrintxt.metainfo.xml usr/share/man/man1/kavrintxt.1 \
+        usr/share/icons/hicolor/256x256/apps/kavrintxt.png usr/share/kavrintxt/About.txt \
+        usr/share/kavrintxt/BGImage/sky.jpg; do
+        printf '%s\n' "$contents" | grep -qx -- "./$path" || fail "the package lacks $path"
+    done
+    depends=$(dpkg-deb -f "$1" Depends)
+    for library in libqt6core6 libqt6webenginewidgets6 libuchardet0 libopencc1.1 qt6-qpa-plugins; do
+        case ", $depends," in
+        *", $library "* | *", $library,"*) ;;
+        *) fail "the package does not depend on $library: $depends" ;;
+        esac
+    done
+else
+    fail "cpack made no single kavrintxt_*.deb"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
-echo "PASS: the portable install is complete"
+echo "PASS: the portable and the system install are complete, and the package holds the latter"

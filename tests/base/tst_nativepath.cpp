@@ -1,3 +1,4 @@
+#include "base/commandline.h"
 #include "base/filesystem.h"
 #include "base/nativepath.h"
 #include "support/errortext.h"
@@ -265,7 +266,7 @@ private Q_SLOTS:
         for (const QByteArray &argument : arguments)
             argv.push_back(argument.constData());
         file.replace(QLatin1Char('@'), QDir::currentPath());
-        QCOMPARE(fileArgument(int(argv.size()), argv.data()), file);
+        QCOMPARE(parseCommandLine(int(argv.size()), argv.data()).book, file);
     }
 
     void refusesWhatCannotBeRead_data()

@@ -103,6 +103,24 @@ bool AppDirectory::writeConfig(const QStringList &lines) const
 bool ReaderProcess::start(const AppDirectory &app, Network network, QString *error,
                           const QStringList &arguments)
 {
+    if (network == Network::None)
+        return launch(QStringLiteral("unshare"),
+                      QStringList{QStringLiteral("--net"), app.executable()} + arguments,
+                      app.path(QString()), {}, error);
+    return launch(app.executable(), arguments, app.path(QString()), {}, error);
+}
+
+bool ReaderProcess::start(const QString &executable, const QString &workingFolder,
+                          const QProcessEnvironment &variables, QString *error,
+                          const QStringList &arguments)
+{
+    return launch(executable, arguments, workingFolder, variables, error);
+}
+
+bool ReaderProcess::launch(const QString &program, const QStringList &arguments,
+                           const QString &workingFolder, const QProcessEnvironment &variables,
+                           QString *error)
+{
     QProcessEnvironment environment = m_display.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
@@ -110,19 +128,14 @@ bool ReaderProcess::start(const AppDirectory &app, Network network, QString *err
                                       "--disable-component-update"));
     // The program must switch the engine's sandbox off by itself when it runs as root.
     environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    environment.insert(variables);
     QProcess &reader = m_process.process();
-    reader.setWorkingDirectory(app.path(QString()));
+    reader.setWorkingDirectory(workingFolder);
     // Kept in a file: a pipe that nobody drains would stall the engine's chatter.
-    m_logPath = app.path(QStringLiteral("reader.log"));
+    m_logPath = workingFolder + QStringLiteral("/reader.log");
     reader.setStandardOutputFile(m_logPath, QIODevice::Append);
     reader.setStandardErrorFile(m_logPath, QIODevice::Append);
-    const bool started =
-        network == Network::None
-            ? m_process.start(QStringLiteral("unshare"),
-                              QStringList{QStringLiteral("--net"), app.executable()} + arguments,
-                              environment, error)
-            : m_process.start(app.executable(), arguments, environment, error);
-    if (!started)
+    if (!m_process.start(program, arguments, environment, error))
         return false;
     // Polled rather than waited for with "search --sync": xdotool fails outright when a window
     // it looks at vanishes meanwhile, as the short-lived windows of a starting program do.

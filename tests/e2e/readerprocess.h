@@ -45,6 +45,11 @@ public:
     // arguments follow the program's name on its command line.
     bool start(const AppDirectory &app, Network network, QString *error,
                const QStringList &arguments = {});
+    // The program at executable, run in workingFolder (where its output is logged) with
+    // variables added to its environment.
+    bool start(const QString &executable, const QString &workingFolder,
+               const QProcessEnvironment &variables, QString *error,
+               const QStringList &arguments = {});
     WindowId window() const { return m_window; }
     std::optional<QString> title() const { return m_display.windowName(m_window); }
     QImage screenshot() const { return m_display.screenshot(m_window); }
@@ -60,6 +65,9 @@ public:
     QString logTail() const;
 
 private:
+    bool launch(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                const QProcessEnvironment &variables, QString *error);
+
     const VirtualDisplay &m_display;
     GuardedProcess m_process;
     WindowId m_window = 0;

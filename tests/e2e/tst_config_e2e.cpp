@@ -172,6 +172,40 @@ private Q_SLOTS:
         QVERIFY2(reader.process().exitCode() == 0, qPrintable(reader.logTail().right(600)));
         QCOMPARE(app.config(QStringLiteral("Page")), std::optional<QString>(QStringLiteral("2")));
     }
+
+    // A box raised while the first window is made runs a loop of its own; the signal must end
+    // that and the program with it, the first time.
+    void aTerminationSignalEndsTheReaderDuringAStartUpBox_data()
+    {
+        aTerminationSignalEndsTheReaderAsItsWindowWouldBeClosed_data();
+    }
+    void aTerminationSignalEndsTheReaderDuringAStartUpBox()
+    {
+        QFETCH(int, signal);
+        AppDirectory app;
+        VirtualDisplay display;
+        QString error;
+        QVERIFY2(app.create(true, &error) && display.start(&error), qPrintable(error));
+        const QString novel = app.path(QStringLiteral("novel.txt"));
+        QVERIFY(writeNovel(novel));
+        QVERIFY(app.writeConfig({QStringLiteral("Words=1000"), QStringLiteral("File=") + novel,
+                                 QStringLiteral("Page=abc")}));
+        ReaderProcess reader(display);
+        QVERIFY2(reader.start(app, ReaderProcess::Network::Host, &error), qPrintable(error));
+        const auto errorBox = [&] {
+            return display.windowName(reader.window()) == AppTitle
+                       ? reader.window()
+                       : reader.otherWindowNamed(AppTitle);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(errorBox() != 0, StartTimeout);
+
+        QCOMPARE(::kill(pid_t(reader.process().processId()), signal), 0);
+        QVERIFY2(reader.waitForExit(ScreenTimeout), "the reader still runs after one signal");
+        QCOMPARE(reader.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY2(reader.process().exitCode() == 0, qPrintable(reader.logTail().right(600)));
+        QCOMPARE(app.config(QStringLiteral("File")), std::optional<QString>(novel));
+        QVERIFY(!QFileInfo::exists(app.configPath() + QStringLiteral(".lock")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConfigE2E)

@@ -54,6 +54,9 @@ private Q_SLOTS:
         QTest::newRow("Qt's own options before it are Qt's")
             << QStringList{QStringLiteral("-style"), QStringLiteral("fusion")} << "books/第一本.txt"
             << "books/第一本.txt";
+        QTest::newRow("-- before a book whose name begins with a dash")
+            << QStringList{QStringLiteral("--")} << "-破折号.txt"
+            << "-破折号.txt";
         QTest::newRow("a missing file is reported and the last file comes back")
             << QStringList() << "books/没有.txt" << QString();
         QTest::newRow("a directory is reported and the last file comes back")
@@ -71,6 +74,7 @@ private Q_SLOTS:
         const QString last = app.path(QStringLiteral("last.txt"));
         QVERIFY(writeText(last, QByteArray(100, 'x')));
         QVERIFY(writeText(app.path(QStringLiteral("books/第一本.txt")), "first book"));
+        QVERIFY(writeText(app.path(QStringLiteral("-破折号.txt")), "dash book"));
         QVERIFY(app.writeConfig({QStringLiteral("Words=10"), QStringLiteral("File=") + last,
                                  QStringLiteral("Page=4")}));
         argument.replace(QLatin1Char('@'), app.path(QString()).chopped(1));

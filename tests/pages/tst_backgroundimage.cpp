@@ -3,6 +3,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -86,6 +87,38 @@ private Q_SLOTS:
         QVERIFY2(css.startsWith(prefix) && css.endsWith(u')'), qPrintable(css));
         const QByteArray url = css.mid(prefix.size(), css.size() - prefix.size() - 1).toLatin1();
         QCOMPARE(QByteArray::fromPercentEncoding(url), appDir + "/BGImage/Green Paper.jpg");
+    }
+
+    // Installed, the user's pictures come first and the program's own after them.
+    void findsThePictureInTheUsersFolderThenThePrograms_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a picture of the user's own")
+            << u"mine.jpg"_s << u"data/kavrintxt/BGImage/Mine.jpg"_s;
+        QTest::newRow("a picture of the program's that the user lacks")
+            << u"paper.jpg"_s << u"usr/share/kavrintxt/BGImage/Paper.jpg"_s;
+        QTest::newRow("the user's picture takes the place of the program's of that name")
+            << u"sky.jpg"_s << u"data/kavrintxt/BGImage/Sky.jpg"_s;
+        QTest::newRow("a missing name is looked for among the program's")
+            << u"Gone.jpg"_s << u"usr/share/kavrintxt/BGImage/Gone.jpg"_s;
+    }
+    void findsThePictureInTheUsersFolderThenThePrograms()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, named);
+        const QString root = m_dir.filePath(u"installed/"_s);
+        QVERIFY(QDir().mkpath(root + u"usr/bin"_s));
+        for (const QString &picture :
+             {u"usr/share/kavrintxt/BGImage/Paper.jpg"_s, u"usr/share/kavrintxt/BGImage/sky.jpg"_s,
+              u"data/kavrintxt/BGImage/Sky.jpg"_s, u"data/kavrintxt/BGImage/Mine.jpg"_s}) {
+            QVERIFY(QDir().mkpath(QFileInfo(root + picture).path()));
+            QVERIFY(writeBytes(root + picture, "jpg"));
+        }
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + u"data"_s));
+        const ProgramFolders folders = ProgramFolders::forExecutableIn(root + u"usr/bin"_s);
+        QVERIFY(folders.isInstalled());
+        QCOMPARE(namedPath(backgroundImageCss(folders, stored)), root + named);
     }
 
     void urlIsPercentEncoded()

@@ -1,6 +1,7 @@
 #include "settings/picturelist.h"
 #include "support/rawnames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,25 @@ private Q_SLOTS:
         names.sort();
         QCOMPARE(names, (QStringList{u".hidden.jpg"_s, u"broken.jpg"_s, u"pipe.jpg"_s, u"sky.jpg"_s,
                                      u"背景.jpg"_s}));
+    }
+
+    // The user's folder comes first; a folder that does not exist adds nothing.
+    void listsEachNameOnceInTheOrderOfTheFolders()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString user = dir.filePath(u"user"_s);
+        const QString own = dir.filePath(u"own"_s);
+        QVERIFY(QDir().mkpath(user) && QDir().mkpath(own));
+        QVERIFY(makeRawFile(QFile::encodeName(user + u"/Mine.jpg"_s), "jpeg"));
+        QVERIFY(makeRawFile(QFile::encodeName(user + u"/SKY.jpg"_s), "jpeg"));
+        QVERIFY(makeRawFile(QFile::encodeName(own + u"/sky.jpg"_s), "jpeg"));
+        QVERIFY(makeRawFile(QFile::encodeName(own + u"/paper.jpg"_s), "jpeg"));
+        QStringList names = pictureNames(QStringList{user, dir.filePath(u"gone"_s), own});
+        QCOMPARE(names.size(), 3);
+        QCOMPARE(names.last(), u"paper.jpg"_s);
+        names.sort();
+        QCOMPARE(names, (QStringList{u"mine.jpg"_s, u"paper.jpg"_s, u"sky.jpg"_s}));
     }
 };
 
