@@ -2,6 +2,7 @@
 #include "app/toolbarpictures.h"
 #include "base/apperror.h"
 #include "base/filesystem.h"
+#include "pages/pageindex.h"
 #include "promo/vendoraddresses.h"
 #include "widgets/application.h"
 #include "widgets/quitsignals.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(applicationIcon());
 
     const QString appDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    BookIndexCache::shared().keepOnDisk(appDir + QStringLiteral("cache"));
     const QString vendorUrl = defaultVendorUrl();
     ReaderWindows windows(appDir, vendorUrl, fileArgument(argc, argv));
     windows.reader().show();
