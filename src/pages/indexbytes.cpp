@@ -24,6 +24,8 @@ void IndexWriter::number(qint64 value)
 void IndexWriter::text(QStringView text)
 {
     number(text.size());
+    if (text.isEmpty())
+        return;
     const qsizetype at = m_bytes.size();
     m_bytes.resize(at + text.size() * qsizetype(sizeof(char16_t)));
     qToLittleEndian<quint16>(text.utf16(), text.size(), m_bytes.data() + at);
@@ -75,7 +77,7 @@ qint64 IndexReader::number()
 QString IndexReader::text()
 {
     const qint64 size = number();
-    if (!holds(size, sizeof(char16_t)))
+    if (!holds(size, sizeof(char16_t)) || size == 0)
         return {};
     QString text(size, Qt::Uninitialized);
     qFromLittleEndian<quint16>(m_bytes.data() + m_at, size, text.data());

@@ -47,13 +47,15 @@ std::optional<PageIndex> readPages(IndexReader &in, const FileStamp &stamp)
             return std::nullopt;
     }
     // A page is read from the last point before it, which the first, at the start, always is.
-    const auto rising = [](const Checkpoint &before, const Checkpoint &after) {
+    const auto falling = [](const Checkpoint &before, const Checkpoint &after) {
         return after.offset < before.offset || after.state.units < before.state.units;
     };
-    const bool fits = isEncoding(encoding) && pages.encoding != TextEncoding::Undecided &&
-                      !pages.checkpoints.isEmpty() && pages.checkpoints.front().state.units == 0 &&
-                      std::adjacent_find(pages.checkpoints.cbegin(), pages.checkpoints.cend(),
-                                         rising) == pages.checkpoints.cend();
+    const bool fits =
+        isEncoding(encoding) && pages.encoding != TextEncoding::Undecided && pages.length >= 0 &&
+        !pages.checkpoints.isEmpty() && pages.checkpoints.front().offset >= 0 &&
+        pages.checkpoints.front().state.units == 0 &&
+        std::adjacent_find(pages.checkpoints.cbegin(), pages.checkpoints.cend(), falling) ==
+            pages.checkpoints.cend();
     if (!fits)
         return std::nullopt;
     return pages;
