@@ -4,6 +4,8 @@
 //   start-up:  from exec to the first page shown, the reader (its windows wired as the program
 //              wires them, its set-up reopening a page) against a bare QWebEngineView showing a
 //              document of that size, and the resident memory of all their processes then;
+//   reopened:  from exec to the first page of a 1 GB (and 4 GB) novel read before, the book
+//              and its index files out of the page cache, against the same on 10 MB;
 //   page turn: on 10 MB, 1 GB and 4 GB novels taken in turn in one window (the last where one
 //              was written: bench/run does where the disk has room), from the key press to the
 //              new page shown, against the engine alone writing the same page, the steps of a
@@ -37,11 +39,11 @@
 #include <QProcess>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QTableView>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
@@ -68,6 +70,7 @@ constexpr double kStartUpTarget = 1.1;     // exec to first page against the bar
 constexpr double kFootprintTarget = 1.25;  // memory of all processes then, against the same
 constexpr double kTurnTarget = 1.3;        // a turn on a large novel against one on 10 MB
 constexpr double kColdTurnTarget = 3.0;    // 1 GB, page cache dropped, against a warm 10 MB turn
+constexpr double kReopenTarget = 1.3;      // start on a large book read before against on 10 MB
 constexpr double kChapterListTarget = 1.5; // Ctrl+T to the list on screen against the scan
 constexpr qint64 kListMemoryTargetKiB = 50 * 1024; // left after the list has closed
 constexpr qint32 kHeadingBookChapters = 1000 * 1000;
@@ -168,6 +171,8 @@ void report(const char *what)
 
 int runReader(const QString &appDir)
 {
+    // Where the program keeps its books' indexes, as its main() says.
+    BookIndexCache::shared().keepOnDisk(appDir + QStringLiteral("cache"));
     ReaderWindows windows(appDir, QStringLiteral("http://127.0.0.1:9"), {});
     Form1 &window = windows.reader();
     bool viewsMade = false;
@@ -302,6 +307,41 @@ void dropFromPageCache(const QString &book)
     const int fd = ::open(QFile::encodeName(book).constData(), O_RDONLY);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close(fd);
+}
+
+// A book read before, started out of the page cache: the book and its index files dropped
+// before each start, the novels taken in turn.
+void measureReopenedStart(const QList<QString> &novels, const QStringList &labels)
+{
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    std::vector<std::vector<double>> starts(size_t(novels.size()));
+    for (const QString &novel : novels) {
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+        const QString appDir = dirs.back()->path() + QLatin1Char('/');
+        prepareAppDir(appDir, novel);
+        // The first start reads the book and leaves its index behind.
+        startChild(QStringLiteral("reader"), appDir, novel);
+    }
+    for (int round = 0; round < 9; ++round) {
+        for (qsizetype at = 0; at < novels.size(); ++at) {
+            const QString appDir = dirs[size_t(at)]->path() + QLatin1Char('/');
+            dropFromPageCache(novels[at]);
+            const QDir cache(appDir + QStringLiteral("cache"));
+            for (const QString &name : cache.entryList(QDir::Files))
+                dropFromPageCache(cache.filePath(name));
+            starts[size_t(at)].push_back(
+                startChild(QStringLiteral("reader"), appDir, novels[at]).ms);
+        }
+    }
+    const double small = median(starts[0]);
+    for (qsizetype at = 1; at < novels.size(); ++at) {
+        const double large = median(starts[size_t(at)]);
+        std::printf("start on %s read before, out of the page cache (the book and its index "
+                    "files dropped before each): %.0f ms, on %s %.0f ms, ratio %.2f (target <= "
+                    "%.1f): %s\n",
+                    qPrintable(labels[at]), large, qPrintable(labels[0]), small, large / small,
+                    kReopenTarget, verdict(large <= kReopenTarget * small));
+    }
 }
 
 // A reader window showing the novel from page 1, in an application directory of its own.
@@ -643,6 +683,7 @@ int main(int argc, char *argv[])
                     "disk has room)\n",
                     qPrintable(directory));
     }
+    measureReopenedStart(novels, labels);
     {
         ReaderOnBook reader(small);
         const std::vector<double> turns = measurePageTurns(reader, novels, labels, 15);

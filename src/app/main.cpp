@@ -3,6 +3,7 @@
 #include "base/apperror.h"
 #include "base/commandline.h"
 #include "base/programfolders.h"
+#include "pages/pageindex.h"
 #include "promo/vendoraddresses.h"
 #include "widgets/application.h"
 #include "widgets/quitsignals.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
         ProgramFolders::forExecutableIn(QCoreApplication::applicationDirPath());
     // A folder that cannot be made is reported as Config.ini's first write fails.
     folders.makeConfigFolder();
+    BookIndexCache::shared().keepOnDisk(folders.cache() + QStringLiteral("cache"));
     const QString vendorUrl = defaultVendorUrl();
     // Made inside the event loop: a signal that comes while a start-up box shows quits it.
     std::optional<ReaderWindows> windows;

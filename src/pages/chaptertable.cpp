@@ -1,5 +1,7 @@
 #include "pages/chaptertable.h"
 
+#include "pages/indexbytes.h"
+
 #include <algorithm>
 
 QStringView ChapterTable::title(qsizetype index) const
@@ -31,4 +33,27 @@ void ChapterTable::append(const ChapterTable &other, qint64 shift)
         m_titleEnds.append(base + other.m_titleEnds[index]);
         m_offsets.append(shift + other.m_offsets[index]);
     }
+}
+
+void ChapterTable::writeTo(IndexWriter &out) const
+{
+    out.text(m_titles);
+    out.numbers(m_titleEnds);
+    out.numbers(m_offsets);
+}
+
+std::optional<ChapterTable> ChapterTable::readFrom(IndexReader &in)
+{
+    ChapterTable table;
+    table.m_titles = in.text();
+    table.m_titleEnds = in.numbers<qsizetype>();
+    table.m_offsets = in.numbers<qint64>();
+    const auto &ends = table.m_titleEnds;
+    const bool fits =
+        ends.size() == table.m_offsets.size() && std::is_sorted(ends.cbegin(), ends.cend()) &&
+        std::is_sorted(table.m_offsets.cbegin(), table.m_offsets.cend()) &&
+        (ends.isEmpty() || (ends.front() >= 0 && ends.back() <= table.m_titles.size()));
+    if (!in.ok() || !fits)
+        return std::nullopt;
+    return table;
 }

@@ -3,6 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <optional>
+
+class IndexReader;
+class IndexWriter;
 
 // A book's chapters held close together, the titles in one string: a million headings take
 // some tens of megabytes, and a list shown over them keeps no item of its own per row.
@@ -22,6 +26,11 @@ public:
     void append(QStringView title, qint64 offset);
     // The chapters of other after these, their offsets moved by shift.
     void append(const ChapterTable &other, qint64 shift);
+
+    // The table as a book's index file keeps it, and the table such bytes hold: none when they
+    // make no table, whose titles and offsets run in order.
+    void writeTo(IndexWriter &out) const;
+    static std::optional<ChapterTable> readFrom(IndexReader &in);
 
 private:
     QString m_titles;

@@ -199,10 +199,7 @@ TextPage loadPage(const QString &path, qint32 page, qint32 wordsPerPage, const P
                           ? countInParts(file, starts, text.encoding, start, end, options)
                           : countInOnePass(file, start, end, options);
     const TextPage shown{counted.length, pageOf(counted.length, wordsPerPage), counted.text};
-    if (cache) {
-        BookIndex book = known.value_or(BookIndex{file.stamp(), {}, {}});
-        book.pages = sparse(std::move(counted.index));
-        cache->keep(path, options.encoding, std::move(book));
-    }
+    if (cache)
+        cache->keep(path, options.encoding, file.stamp(), sparse(std::move(counted.index)));
     return shown;
 }

@@ -1,6 +1,8 @@
 #include "e2e/novel.h"
 #include "e2e/readerprocess.h"
 #include "e2e/virtualdisplay.h"
+#include "pages/pageindex.h"
+#include "pages/pagereading.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,6 +139,36 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.config(QStringLiteral("Page")),
                                   std::optional<QString>(QStringLiteral("2")), ScreenTimeout);
         QCOMPARE(reader.otherWindowNamed(AppTitle), WindowId(0));
+    }
+
+    // The index the first start made of its book is on disk when the reader has gone, in the
+    // cache folder beside Config.ini, for the next start to read the book by.
+    void aStartLeavesItsBooksIndexBesideConfigIni()
+    {
+        AppDirectory app;
+        VirtualDisplay display;
+        QString error;
+        QVERIFY2(app.create(true, &error) && display.start(&error), qPrintable(error));
+        const QString novel = app.path(QStringLiteral("novel.txt"));
+        QVERIFY(writeNovel(novel));
+        // An index is kept only of a file whose last change lies a step of the file clock behind.
+        QVERIFY(QTest::qWaitFor([&] { return OpenFile(novel).stamp().settled(); }, 10000));
+        QVERIFY(app.writeConfig({QStringLiteral("Words=1000"), QStringLiteral("File=") + novel,
+                                 QStringLiteral("Page=1")}));
+        ReaderProcess reader(display);
+        QVERIFY2(reader.start(app, ReaderProcess::Network::Host, &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.title(), std::optional<QString>(novel), StartTimeout);
+        QCOMPARE(::kill(pid_t(reader.process().processId()), SIGTERM), 0);
+        QVERIFY2(reader.waitForExit(ScreenTimeout), "the reader still runs after the signal");
+
+        const QString folder = app.app() + QStringLiteral("cache");
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        BookIndexCache next;
+        next.keepOnDisk(folder);
+        const std::optional<BookIndex> kept =
+            next.find(novel, TextEncoding::Undecided, OpenFile(novel));
+        QVERIFY(kept && kept->pages);
+        QCOMPARE(kept->pages->length, loadPage(novel, 1, 1000, PassOptions{}).length);
     }
 
     // Asked to end, the reader leaves through its quit path, as when its window is closed, so

@@ -1,3 +1,4 @@
+#include "filestamps.h"
 #include "pages/chaptertable.h"
 #include "pages/pageindex.h"
 #include "pages/pagereading.h"
@@ -5,7 +6,6 @@
 
 #include <QStringEncoder>
 #include <QTest>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,31 +18,6 @@ constexpr qint64 kTaken = 1700000000000000000;
 
 // Words of four units: every change below moves the pages and the page count.
 constexpr qint32 kWords = 4;
-
-// Bytes at offset of the file written over in place, its size left as it is.
-bool writeInPlace(const QString &path, qint64 offset, const QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
-    const bool written =
-        fd >= 0 && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), offset) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
-
-// Sets the file's modification time; the kernel sets its change time to now.
-bool setModified(const QString &path, qint64 nanoseconds)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)}};
-    const bool set = fd >= 0 && ::futimens(fd, times) == 0;
-    return ::close(fd) == 0 && set;
-}
-
-// Waits until the file's last change lies a whole step of the file clock behind.
-bool settle(const QString &path)
-{
-    return QTest::qWaitFor([&] { return OpenFile(path).stamp().settled(); }, 10000);
-}
 
 TextPage freshPage(const QString &path, qint32 page, qint32 words,
                    TextEncoding chosen = TextEncoding::Undecided)
@@ -204,13 +179,13 @@ private Q_SLOTS:
         QTest::newRow("GBK, index of one pass") << gbk << 1 << none;
         QTest::newRow("GBK, index of three parts") << gbk << 3 << none;
         QTest::newRow("UTF-8, index of three parts") << utf8 << 3 << none;
-        QTest::newRow("UTF-8 after a mark, index of one pass") << "\xEF\xBB\xBF" + utf8 << 1 << none;
+        QTest::newRow("UTF-8 after a mark, index of one pass")
+            << "\xEF\xBB\xBF" + utf8 << 1 << none;
         QTest::newRow("UTF-8 after a mark, index of three parts")
             << "\xEF\xBB\xBF" + utf8 << 3 << none;
         QTest::newRow("UTF-16LE after a mark, index of three parts") << utf16 << 3 << none;
         QTest::newRow("UTF-16BE chosen, no mark, index of three parts")
-            << utf16Be << 3
-            << TextEncoding::Utf16Be;
+            << utf16Be << 3 << TextEncoding::Utf16Be;
         QTest::newRow("GBK bytes chosen as Big5, index of three parts")
             << gbk << 3 << TextEncoding::Big5;
         QTest::newRow("a NUL in the third part ends the text there")
@@ -286,7 +261,7 @@ private Q_SLOTS:
         if (racy)
             stamp.takenNs = stamp.changedNs;
         const PageIndex claimed{TextEncoding::Gbk, 12345, {{0, {}}}};
-        m_cache->keep(path, TextEncoding::Undecided, BookIndex{stamp, claimed, {}});
+        m_cache->keep(path, TextEncoding::Undecided, stamp, claimed);
         const TextPage page = indexedPage(path, 1, kWords);
         QCOMPARE(page.length, racy ? 8 : 12345);
         QCOMPARE(page.text, u"abcd"_s);
@@ -374,7 +349,8 @@ private Q_SLOTS:
         PassOptions options;
         options.index = &cache;
         const auto known = [&](qsizetype book) {
-            return cache.find(paths[book], TextEncoding::Undecided, OpenFile(paths[book])).has_value();
+            return cache.find(paths[book], TextEncoding::Undecided, OpenFile(paths[book]))
+                .has_value();
         };
         loadPage(paths[0], 1, kWords, options);
         loadPage(paths[1], 1, kWords, options);
@@ -415,7 +391,9 @@ private Q_SLOTS:
 
     void chaptersOfWhatIsNoRegularFileAreNone()
     {
-        QCOMPARE(bookChapters(m_files.with({}) + u".missing"_s, TextEncoding::Undecided, *m_cache).size(), 0);
+        QCOMPARE(bookChapters(m_files.with({}) + u".missing"_s, TextEncoding::Undecided, *m_cache)
+                     .size(),
+                 0);
     }
 };
 
