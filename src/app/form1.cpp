@@ -64,7 +64,9 @@ void Form1::makeFeatures()
                                 FormCreate();
                                 RefreshPage();
                             }};
-    m_features = makeReaderFeatures(parts);
+    m_features = makeReaderFeatures(parts, {m_panel4, m_splitter1,
+                                            findChild<QWidget *>(QStringLiteral("Panel5")),
+                                            findChild<QWidget *>(QStringLiteral("Panel3"))});
 }
 
 void Form1::displayPage(qint32 page)

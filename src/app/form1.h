@@ -129,7 +129,6 @@ private:
     PromoStrip *strip();
     void makeStripAfterFirstPage();
     bool takeCommandKey(const FilterMessage &message);
-    bool takeFullScreenKey(const FilterMessage &message);
     void showSidebar(bool shown);
     void setStatusText(const QString &text);
     QString configPath() const;

@@ -156,7 +156,7 @@ void Form1::ApplicationEvents1Message(const FilterMessage &message, bool &handle
     const bool featureTook =
         std::any_of(m_features.cbegin(), m_features.cend(),
                     [&message](ReaderFeature *feature) { return feature->takeInput(message); });
-    if (featureTook || takeCommandKey(message) || takeFullScreenKey(message)) {
+    if (featureTook || takeCommandKey(message)) {
         handled = true;
         return;
     }

@@ -1,13 +1,11 @@
 #include "app/form1.h"
 #include "base/apperror.h"
 #include "settings/windowsettings.h"
-#include "widgets/messagefilters.h"
 #include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
-// Where the reader window stands from one run to the next, and its full-screen keys.
+// Where the reader window stands from one run to the next.
 
 namespace {
 
@@ -40,23 +38,4 @@ void Form1::closeEvent(QCloseEvent *event)
 {
     saveWindow();
     QWidget::closeEvent(event);
-}
-
-// F11 enters and leaves full screen, keeping a maximised window's state for its return. Esc
-// leaves it; outside full screen Esc goes on to where it always went.
-bool Form1::takeFullScreenKey(const FilterMessage &message)
-{
-    const QKeyEvent *key = keyPressInWindow(message, this);
-    if (!key || (key->modifiers() & ~Qt::KeypadModifier))
-        return false;
-    if (key->key() == Qt::Key_F11) {
-        if (!key->isAutoRepeat())
-            setWindowState(windowState() ^ Qt::WindowFullScreen);
-        return true;
-    }
-    if (key->key() == Qt::Key_Escape && isFullScreen()) {
-        setWindowState(windowState() & ~Qt::WindowFullScreen);
-        return true;
-    }
-    return false;
 }

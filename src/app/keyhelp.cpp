@@ -22,7 +22,7 @@ const QList<std::pair<QString, QString>> &otherKeys()
         {QStringLiteral("开始缓慢自动滚动 / 停止"), QStringLiteral("双击页面 / 单击页面")},
         {QStringLiteral("放大字体"), QStringLiteral("Ctrl+Shift+=、Ctrl+小键盘 +、Ctrl+滚轮向上")},
         {QStringLiteral("缩小字体"), QStringLiteral("Ctrl+小键盘 -、Ctrl+滚轮向下")},
-        {QStringLiteral("全屏 / 退出全屏"), QStringLiteral("F11 / Esc")},
+        {QStringLiteral("退出全屏"), QStringLiteral("Esc")},
         {QStringLiteral("停止朗读"), QStringLiteral("Esc、单击页面")},
         {QStringLiteral("右键菜单"), QStringLiteral("菜单键、Shift+F10、右键单击")},
     };

@@ -1,7 +1,7 @@
 #include "readerfixture.h"
-#include "support/modaldialogs.h"
 #include "support/glyphwidths.h"
 #include "support/httpserver.h"
+#include "support/modaldialogs.h"
 #include "support/testmain.h"
 
 #include <QLabel>

@@ -488,9 +488,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QByteArray>("stored");
         const QByteArray serif("[Comfort]\nFont=Noto Serif CJK SC\n");
-        QTest::newRow("a family chosen")
-            << QByteArray() << QStringLiteral("默认") << QStringLiteral("Noto Serif CJK SC")
-            << serif;
+        QTest::newRow("a family chosen") << QByteArray() << QStringLiteral("默认")
+                                         << QStringLiteral("Noto Serif CJK SC") << serif;
         QTest::newRow("the default kept writes nothing")
             << QByteArray() << QStringLiteral("默认") << QStringLiteral("默认") << QByteArray();
         QTest::newRow("the default chosen clears the family")

@@ -54,7 +54,8 @@ private Q_SLOTS:
                                 {u"快捷键"_s, u"F1"_s},
                                 {u"打开文件"_s, QString()},
                                 {u"编码（子菜单）"_s, QString()},
-                                {u"全屏 / 退出全屏"_s, u"F11 / Esc"_s}})
+                                {u"全屏"_s, u"F11"_s},
+                                {u"退出全屏"_s, u"Esc"_s}})
             QVERIFY2(rows.contains(row), qPrintable(row.first));
         // The menu's entries in its order, then the keys that are no command.
         QCOMPARE(rows.size(), menu.size() + 10);

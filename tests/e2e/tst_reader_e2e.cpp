@@ -339,7 +339,9 @@ void TestReaderE2E::rightClickInViewShowsProgramMenu()
     QVERIFY2(!settledPage(reader).isNull(), "About.txt never showed text");
 
     const QByteArray beforeMenu = stage.app.configBytes();
-    const QPoint inView = Layout::ReadingView.center();
+    // Near the view's top, where the screen has room below for the whole menu.
+    const QPoint inView =
+        Layout::ReadingView.topLeft() + QPoint(Layout::ReadingView.width() / 2, 20);
     const QPoint pointer = stage.display.geometry(reader.window()).topLeft() + inView;
     stage.display.click(reader.window(), inView, 3);
     QTRY_COMPARE_WITH_TIMEOUT(reader.otherWindows().size(), 1, ScreenTimeout);
