@@ -117,17 +117,23 @@ bool ReaderProcess::start(const QString &executable, const QString &workingFolde
     return launch(executable, arguments, workingFolder, variables, error);
 }
 
-bool ReaderProcess::launch(const QString &program, const QStringList &arguments,
-                           const QString &workingFolder, const QProcessEnvironment &variables,
-                           QString *error)
+QProcessEnvironment ReaderProcess::environmentOn(const VirtualDisplay &display)
 {
-    QProcessEnvironment environment = m_display.environment();
+    QProcessEnvironment environment = display.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
                        QStringLiteral("--disable-gpu --disable-background-networking "
                                       "--disable-component-update"));
     // The program must switch the engine's sandbox off by itself when it runs as root.
     environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    return environment;
+}
+
+bool ReaderProcess::launch(const QString &program, const QStringList &arguments,
+                           const QString &workingFolder, const QProcessEnvironment &variables,
+                           QString *error)
+{
+    QProcessEnvironment environment = environmentOn(m_display);
     environment.insert(variables);
     QProcess &reader = m_process.process();
     reader.setWorkingDirectory(workingFolder);

@@ -42,6 +42,9 @@ public:
     explicit ReaderProcess(const VirtualDisplay &display) : m_display(display) {}
     // Network::None needs a network namespace of its own, which some containers refuse.
     static bool canRunOffline();
+    // The environment the program runs in on the display: its own X11 platform, the test's
+    // switches taken off.
+    static QProcessEnvironment environmentOn(const VirtualDisplay &display);
     // arguments follow the program's name on its command line.
     bool start(const AppDirectory &app, Network network, QString *error,
                const QStringList &arguments = {});

@@ -22,5 +22,5 @@ constexpr QPoint InPage{ReadingLeft + 300, BarHeight + 200};
 // The area of the reader's window once it shows text, two captures in a row agree (so that a
 // later comparison never catches the engine half-way) and it differs from differentFrom, when
 // given; a null image when that does not happen within timeoutMs.
-QImage settledArea(const ReaderProcess &reader, const QRect &area,
-                   const QImage &differentFrom = {}, int timeoutMs = 30000);
+QImage settledArea(const ReaderProcess &reader, const QRect &area, const QImage &differentFrom = {},
+                   int timeoutMs = 30000);

@@ -39,13 +39,12 @@ class TestComfortE2E final : public QObject
     void controlWheel(const ReaderProcess &reader, int button, int notches)
     {
         const QString window = QString::number(reader.window());
-        m_display.xdotool({QStringLiteral("windowfocus"), window, QStringLiteral("mousemove"),
-                           QStringLiteral("--window"), window, QString::number(InPage.x()),
-                           QString::number(InPage.y()), QStringLiteral("keydown"),
-                           QStringLiteral("ctrl"), QStringLiteral("click"),
-                           QStringLiteral("--repeat"), QString::number(notches),
-                           QString::number(button), QStringLiteral("keyup"),
-                           QStringLiteral("ctrl")});
+        m_display.xdotool(
+            {QStringLiteral("windowfocus"), window, QStringLiteral("mousemove"),
+             QStringLiteral("--window"), window, QString::number(InPage.x()),
+             QString::number(InPage.y()), QStringLiteral("keydown"), QStringLiteral("ctrl"),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(notches),
+             QString::number(button), QStringLiteral("keyup"), QStringLiteral("ctrl")});
     }
 
 private Q_SLOTS:
@@ -62,9 +61,8 @@ private Q_SLOTS:
         QVERIFY2(m_dir->create(false, &error), qPrintable(error));
         m_novel = m_dir->path(QStringLiteral("books/novel.txt"));
         QVERIFY(writeNovel(m_novel));
-        QVERIFY(m_dir->writeConfig({QStringLiteral("Words=1500"),
-                                    QStringLiteral("File=") + m_novel, QStringLiteral("Page=1"),
-                                    QStringLiteral("Font-Size=14px")}));
+        QVERIFY(m_dir->writeConfig({QStringLiteral("Words=1500"), QStringLiteral("File=") + m_novel,
+                                    QStringLiteral("Page=1"), QStringLiteral("Font-Size=14px")}));
     }
 
     // The wheel with Ctrl zooms the page instead of scrolling it.
@@ -76,9 +74,9 @@ private Q_SLOTS:
         controlWheel(reader, 4, 3);
         QTRY_COMPARE_WITH_TIMEOUT(m_dir->config(QStringLiteral("Font-Size")),
                                   std::optional<QString>(QStringLiteral("17px")), ScreenTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            darkPixels(reader.screenshot().copy(PageText)) > darkPixels(before) * 11 / 10,
-            ScreenTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(darkPixels(reader.screenshot().copy(PageText)) >
+                                     darkPixels(before) * 11 / 10,
+                                 ScreenTimeout);
         controlWheel(reader, 5, 1);
         QTRY_COMPARE_WITH_TIMEOUT(m_dir->config(QStringLiteral("Font-Size")),
                                   std::optional<QString>(QStringLiteral("16px")), ScreenTimeout);
@@ -147,14 +145,14 @@ private Q_SLOTS:
     // The go-to dialog's slider dragged from page 1 to its right end goes to the last page.
     void theGotoSliderDraggedToItsEndGoesToTheLastPage()
     {
-        QVERIFY(m_dir->writeConfig({QStringLiteral("Words=1000"),
-                                    QStringLiteral("File=") + m_novel, QStringLiteral("Page=1")}));
+        QVERIFY(m_dir->writeConfig({QStringLiteral("Words=1000"), QStringLiteral("File=") + m_novel,
+                                    QStringLiteral("Page=1")}));
         ReaderProcess reader(m_display);
         startReader(reader);
         m_display.keys(reader.window(), {QStringLiteral("ctrl+g")});
         WindowId dialog = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (dialog = reader.otherWindowNamed(QStringLiteral("跳转"))) != 0, ScreenTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = reader.otherWindowNamed(QStringLiteral("跳转"))) != 0,
+                                 ScreenTimeout);
         // The slider spans the dialog's last row, its handle at the left end for page 1.
         const QRect frame = m_display.geometry(dialog);
         const QString window = QString::number(dialog);
@@ -162,9 +160,8 @@ private Q_SLOTS:
         m_display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                            QStringLiteral("16"), y, QStringLiteral("mousedown"),
                            QStringLiteral("1"), QStringLiteral("mousemove"),
-                           QStringLiteral("--window"), window,
-                           QString::number(frame.width() / 2), y, QStringLiteral("mousemove"),
-                           QStringLiteral("--window"), window,
+                           QStringLiteral("--window"), window, QString::number(frame.width() / 2),
+                           y, QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                            QString::number(frame.width() - 4), y, QStringLiteral("mouseup"),
                            QStringLiteral("1")});
         QTRY_COMPARE_WITH_TIMEOUT(reader.otherWindowNamed(QStringLiteral("跳转")), WindowId(0),
