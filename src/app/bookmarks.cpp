@@ -4,7 +4,6 @@
 #include "app/bookmarklist.h"
 #include "pages/pageengine.h"
 #include "pages/pageindex.h"
-#include "pages/scriptconversion.h"
 #include "session/bookreading.h"
 #include "session/readingsession.h"
 
@@ -48,13 +47,9 @@ void Bookmarks::showBookmarks()
     const ChapterTable chapters = bookChapters(record.file, encodingOf(record));
     QList<BookmarkRow> rows;
     for (const Bookmark &bookmark : record.bookmarks) {
-        QString chapter;
-        if (!chapters.isEmpty() && chapters.offset(0) <= bookmark.offset) {
-            chapter = convertScript(chapters.title(chapters.chapterAt(bookmark.offset)).toString(),
-                                    conversionOf(record));
-        }
         rows.append({bookmark.offset, pageOf(bookmark.offset, session.state().WordsPerPage),
-                     chapter, bookmark.excerpt, bookmark.note, bookmark.made});
+                     chapterTitleAt(chapters, bookmark.offset, record), bookmark.excerpt,
+                     bookmark.note, bookmark.made});
     }
     if (const std::optional<qint64> chosen = m_listDialog->ask(rows))
         session.goToOffset(*chosen);

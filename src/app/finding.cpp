@@ -111,8 +111,8 @@ void Finding::showChapters()
     const ChapterTable chapters = bookChapters(record.file, encodingOf(record));
     QSet<qsizetype> marked;
     for (const Bookmark &bookmark : record.bookmarks) {
-        if (!chapters.isEmpty() && chapters.offset(0) <= bookmark.offset)
-            marked.insert(chapters.chapterAt(bookmark.offset));
+        if (const std::optional<qsizetype> chapter = chapters.chapterHolding(bookmark.offset))
+            marked.insert(*chapter);
     }
     const qsizetype chosen =
         m_chapterDialog->ask(chapters, chapters.chapterAt(session.topOffset()),
@@ -156,10 +156,8 @@ QString Finding::pageToolTip() const
     QString tip = readText(session.readPercent());
     const BookRecord record = session.record();
     const ChapterTable chapters = bookChapters(record.file, encodingOf(record));
-    if (!chapters.isEmpty() && chapters.offset(0) <= top) {
-        const QString title = chapters.title(chapters.chapterAt(top)).toString();
-        tip = convertScript(title, conversionOf(record)) + QStringLiteral(" · ") + tip;
-    }
+    if (const QString title = chapterTitleAt(chapters, top, record); !title.isEmpty())
+        tip = title + QStringLiteral(" · ") + tip;
     if (!record.bookmarks.isEmpty())
         tip += QStringLiteral(" · %1 个书签").arg(record.bookmarks.size());
     return tip;

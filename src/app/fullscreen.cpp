@@ -2,7 +2,6 @@
 
 #include "app/gotodialog.h"
 #include "pages/pagetemplate.h"
-#include "pages/scriptconversion.h"
 #include "session/bookreading.h"
 #include "session/readingsession.h"
 #include "widgets/browserview.h"
@@ -115,12 +114,10 @@ void FullScreen::showBarAt(int y)
     const ReaderState &state = session.state();
     QStringList parts{statusText(state.CurrentPage, state.PageCount)};
     guarded([&] {
-        const BookRecord record = session.record();
-        const ChapterTable chapters = session.chapters();
-        const qint64 top = session.topOffset();
-        if (!chapters.isEmpty() && chapters.offset(0) <= top)
-            parts << convertScript(chapters.title(chapters.chapterAt(top)).toString(),
-                                   conversionOf(record));
+        const QString title =
+            chapterTitleAt(session.chapters(), session.topOffset(), session.record());
+        if (!title.isEmpty())
+            parts << title;
     });
     parts << readText(session.readPercent());
     m_bar->setText(parts.join(QStringLiteral(" · ")));

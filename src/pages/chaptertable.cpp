@@ -16,6 +16,13 @@ qsizetype ChapterTable::chapterAt(qint64 offset) const
     return qMax<qsizetype>(0, after - m_offsets.cbegin() - 1);
 }
 
+std::optional<qsizetype> ChapterTable::chapterHolding(qint64 offset) const
+{
+    if (isEmpty() || m_offsets.front() > offset)
+        return std::nullopt;
+    return chapterAt(offset);
+}
+
 void ChapterTable::append(QStringView title, qint64 offset)
 {
     m_titles += title;

@@ -22,6 +22,8 @@ public:
     // The index of the chapter the text at offset belongs to (a page belongs to the chapter it
     // begins in): the last one starting at or before it; 0 when it lies before the first.
     qsizetype chapterAt(qint64 offset) const;
+    // The chapter that holds the text at offset; none before the first heading.
+    std::optional<qsizetype> chapterHolding(qint64 offset) const;
 
     void append(QStringView title, qint64 offset);
     // The chapters of other after these, their offsets moved by shift.

@@ -51,6 +51,13 @@ ScriptConversion conversionOf(const BookRecord &record)
     return named(conversionChoices(), record.conversion).conversion;
 }
 
+QString chapterTitleAt(const ChapterTable &chapters, qint64 offset, const BookRecord &record)
+{
+    const std::optional<qsizetype> chapter = chapters.chapterHolding(offset);
+    return chapter ? convertScript(chapters.title(*chapter).toString(), conversionOf(record))
+                   : QString();
+}
+
 ScriptConversion inverseOf(ScriptConversion conversion)
 {
     switch (conversion) {

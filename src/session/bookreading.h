@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/chaptertable.h"
 #include "pages/scriptconversion.h"
 #include "pages/textdecoder.h"
 
@@ -30,6 +31,10 @@ const QList<ConversionChoice> &conversionChoices();
 // What a book's stored choices stand for; an unknown name is the default.
 TextEncoding encodingOf(const BookRecord &record);
 ScriptConversion conversionOf(const BookRecord &record);
+
+// The title of the chapter that holds the text at offset, in the script the book is shown in;
+// empty before the first heading.
+QString chapterTitleAt(const ChapterTable &chapters, qint64 offset, const BookRecord &record);
 
 // The conversion that undoes it, for a query typed as the reader sees the text.
 ScriptConversion inverseOf(ScriptConversion conversion);
