@@ -41,8 +41,11 @@ void ReadingSession::showPage(const QString &file, qint32 page)
         // The program's own About text is no book the reader chose; a book opened at its start
         // keeps its recorded page while its place is on offer.
         const bool offered = m_offer && m_offer->file == file && page == 1;
+        // The length of the book shown goes with its next position, in the same write.
         recordPosition(config, file, page, isExistingFile(file) && file != m_aboutTextPath,
-                       offered ? std::optional<qint32>(m_offer->page) : std::nullopt);
+                       offered ? std::optional<qint32>(m_offer->page) : std::nullopt,
+                       file == m_state.CurrentFile ? std::optional<qint64>(m_textLength)
+                                                   : std::nullopt);
     }
     // Tested again after the write, which may have made the very file asked for.
     if (!isExistingFile(file))

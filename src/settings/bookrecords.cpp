@@ -26,11 +26,13 @@ enum Column
     Encoding,
     Conversion,
     Read,
+    Length,
     Columns
 };
 const QStringList Stems = {QStringLiteral("File"),       QStringLiteral("Page"),
                            QStringLiteral("Offset"),     QStringLiteral("Encoding"),
-                           QStringLiteral("Conversion"), QStringLiteral("Read")};
+                           QStringLiteral("Conversion"), QStringLiteral("Read"),
+                           QStringLiteral("Length")};
 
 // The key of a column in row index (from 0), lower-cased as a section's keys are read.
 QString key(const QString &stem, qsizetype index)
@@ -77,7 +79,7 @@ BookRecord &recordFor(QList<BookRecord> &records, const QString &file, bool *add
     }
     if (added)
         *added = true;
-    records.append({file, {}, {}, {}, {}, {}, {}});
+    records.append({file, {}, {}, {}, {}, {}, {}, {}});
     return records.back();
 }
 
@@ -116,6 +118,7 @@ QList<BookRecord> readRecords(const ConfigFile::Snapshot &snapshot)
                       value(Encoding, index),
                       value(Conversion, index),
                       value(Read, index),
+                      offsetValue(value(Length, index)),
                       readBookmarks(keys, index)};
         }
     });
@@ -178,6 +181,8 @@ QString storedValue(const BookRecord &record, Column column)
         return record.conversion;
     case Read:
         return record.read;
+    case Length:
+        return record.length ? QString::number(*record.length) : QString();
     case Columns:
         break;
     }
@@ -269,7 +274,7 @@ QList<BookRecord> recentBooks(const ConfigFile::Snapshot &snapshot)
 }
 
 void recordPosition(ConfigFile &config, const QString &file, qint32 page, bool listed,
-                    std::optional<qint32> keptPage)
+                    std::optional<qint32> keptPage, std::optional<qint64> length)
 {
     if (!iniStorable(ConfigSection, ConfigKeys::File.name, file))
         throw AppError(QStringLiteral("无法记录文件名：") + file);
@@ -281,6 +286,8 @@ void recordPosition(ConfigFile &config, const QString &file, qint32 page, bool l
             BookRecord record = recordFor(records, file);
             records.removeIf([&file](const BookRecord &other) { return other.file == file; });
             record.page = keptPage.value_or(page);
+            if (length)
+                record.length = length;
             record.read = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
             records.prepend(record);
             writes += recordWrites(records, snapshot);

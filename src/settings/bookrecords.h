@@ -15,7 +15,7 @@ inline constexpr qsizetype MaxRecentBooks = 10;
 inline constexpr qsizetype MaxBookmarks = 500;
 
 // All that is kept of one book, in one record of section "Books": File1, Page1, Offset1,
-// Encoding1, Conversion1, Read1, its bookmarks Bookmark1.1, Bookmark1.2..., then File2...
+// Encoding1, Conversion1, Read1, Length1, its bookmarks Bookmark1.1, Bookmark1.2..., then File2...
 struct BookRecord
 {
     QString file;
@@ -31,6 +31,8 @@ struct BookRecord
     QString conversion;
     // When it was last shown, in ISO 8601 UTC.
     QString read;
+    // The length of its text as last read, in UTF-16 units: how far the place is into it.
+    std::optional<qint64> length;
     // In the order they stand in the book.
     QList<Bookmark> bookmarks;
 
@@ -53,8 +55,10 @@ QList<BookRecord> recentBooks(const ConfigFile::Snapshot &snapshot);
 // the head with that page, or with keptPage when given (the book is shown at its start while the
 // place it was left at is still on offer), and the time, all in one replace. Throws AppError
 // naming the file when its name cannot be stored, before anything is written.
+// A length given is the text's as last read, kept with the record.
 void recordPosition(ConfigFile &config, const QString &file, qint32 page, bool listed,
-                    std::optional<qint32> keptPage = std::nullopt);
+                    std::optional<qint32> keptPage = std::nullopt,
+                    std::optional<qint64> length = std::nullopt);
 
 // The book's place, its record put at the head; nothing is written when the head holds it.
 void recordPlace(ConfigFile &config, const QString &file, qint64 offset);

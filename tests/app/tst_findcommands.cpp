@@ -84,6 +84,7 @@ private Q_SLOTS:
                                         u"朗读(&Y)\tF8"_s,
                                         u"添加书签(&K)...\tCtrl+D"_s,
                                         u"书签列表(&J)...\tCtrl+B"_s,
+                                        u"书架(&E)...\tCtrl+L"_s,
                                         u"全屏(&W)\tF11"_s,
                                         u"快捷键(&H)...\tF1"_s,
                                         u"编码"_s,

@@ -332,7 +332,7 @@ private:
     // Stands the window on the page, as choosing a recent book does.
     static void show(Form1 &window, const QString &file, qint32 page)
     {
-        feature<BookMenus>(window).openRecentBook({file, page, {}, {}, {}, {}, {}});
+        feature<BookMenus>(window).openRecentBook({file, page, {}, {}, {}, {}, {}, {}});
     }
     QStringList recent() const
     {

@@ -309,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(bookRecord(ConfigFile(m_path).snapshot(), u"/books/a.txt"_s).read,
                  read.toString(Qt::ISODate));
         QCOMPARE(bookRecord(ConfigFile(m_path).snapshot(), u"/other"_s),
-                 BookRecord({u"/other"_s, {}, {}, {}, {}, {}, {}}));
+                 BookRecord({u"/other"_s, {}, {}, {}, {}, {}, {}, {}}));
     }
 
     void aBookOpenedAtItsStartKeepsItsRecordedPage()
