@@ -111,6 +111,7 @@ protected:
 
 private:
     void buildLayout();
+    void followPalette();
     // The window's saved place and state, kept in Config.ini from one run to the next.
     void placeWindow();
     void saveWindow();

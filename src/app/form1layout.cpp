@@ -10,6 +10,7 @@
 #include "widgets/maskedfilelist.h"
 #include "widgets/pushbutton.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,9 @@
 // The reader window's hand-placed layout: every control with its name, place and first state.
 
 namespace {
+
+// The toolbar picture a tool button shows, so that it can be drawn again in other colours.
+constexpr char PictureProperty[] = "kavrinPicture";
 
 QFont windowFont()
 {
@@ -68,12 +72,51 @@ QHBoxLayout *row(QWidget *widget)
     return layout;
 }
 
+// Calls a function each time the application's palette changes.
+class PaletteWatch final : public QObject
+{
+public:
+    PaletteWatch(QObject *owner, std::function<void()> changed)
+        : QObject(owner), m_changed(std::move(changed))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
 } // namespace
+
+// A dark palette, as night reading sets, takes the window's face and the toolbar's captions with
+// it: the captions in its text colour, outlined in its window colour.
+void Form1::followPalette()
+{
+    fillWithButtonFace(this);
+    const QPalette colours = QApplication::palette();
+    const bool dark = colours.color(QPalette::WindowText).lightness() > 128;
+    const QColor fill = dark ? colours.color(QPalette::WindowText) : QColor(Qt::black);
+    const QColor outline = dark ? colours.color(QPalette::Window) : QColor(Qt::white);
+    for (QToolButton *toolButton : findChildren<QToolButton *>()) {
+        const QVariant picture = toolButton->property(PictureProperty);
+        if (picture.isValid())
+            toolButton->setIcon(QIcon(toolbarPicture(picture.toInt(), fill, outline)));
+    }
+}
 
 void Form1::buildLayout()
 {
     setFont(windowFont());
     fillWithButtonFace(this);
+    new PaletteWatch(this, [this] { followPalette(); });
     placeWindow();
 
     auto *layout = row(this);
@@ -157,6 +200,7 @@ QToolButton *Form1::addToolButton(QWidget *toolBar, const char *name, int x, con
     toolButton->setAutoRaise(true);
     toolButton->setToolTip(hint);
     toolButton->setAccessibleName(hint);
+    toolButton->setProperty(PictureProperty, picture);
     toolButton->setIcon(QIcon(toolbarPicture(picture)));
     toolButton->setIconSize(QSize(60, 20));
     toolButton->setToolButtonStyle(Qt::ToolButtonIconOnly);

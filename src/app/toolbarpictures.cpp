@@ -83,14 +83,15 @@ QPainterPath fitted(const QPainterPath &shape, const QRectF &area)
     return transform.map(shape);
 }
 
-// The white stroke goes first so the black fill covers its inner half.
-void paintOutlined(QPainter &painter, const QPainterPath &path)
+// The outline's stroke goes first so the fill covers its inner half.
+void paintOutlined(QPainter &painter, const QPainterPath &path, const QColor &fill,
+                   const QColor &outline)
 {
-    painter.setPen(QPen(Qt::white, outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(outline, outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(fill);
     painter.drawPath(path);
 }
 
@@ -156,7 +157,7 @@ QPixmap iconPixmap(int size)
 
 } // namespace
 
-QPixmap toolbarPicture(int index)
+QPixmap toolbarPicture(int index, const QColor &fill, const QColor &outline)
 {
     const QPainterPath shape = pictureShape(index);
     if (shape.isEmpty())
@@ -167,7 +168,7 @@ QPixmap toolbarPicture(int index)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(QPointF(0, 0), QSizeF(pictureSize))
                             .adjusted(pictureMargin, pictureMargin, -pictureMargin, -pictureMargin);
-    paintOutlined(painter, fitted(shape, area));
+    paintOutlined(painter, fitted(shape, area), fill, outline);
     return pixmap;
 }
 

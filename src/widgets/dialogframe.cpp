@@ -1,5 +1,6 @@
 #include "widgets/dialogframe.h"
 
+#include <QApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -14,7 +15,9 @@ void fixSizeAndCentre(QWidget *dialog, QSize clientSize)
 void fillWithButtonFace(QWidget *widget)
 {
     widget->setAutoFillBackground(true);
+    // The application's button colour as it is now, which a palette change of the application
+    // may have made another before it reached the widget's own.
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    palette.setColor(QPalette::Window, QApplication::palette(widget).color(QPalette::Button));
     widget->setPalette(palette);
 }

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolButton>
 #include <QWebEngineSettings>
 
 // The reading comforts in the real reader window: the font size from the keyboard, night
@@ -121,6 +122,43 @@ private Q_SLOTS:
             QTest::qWait(1200);
             QCOMPARE(window.session().topOffset(), top);
         }
+    }
+
+    // Night reading darkens the window's own face too, and the toolbar's captions are drawn
+    // in the dark palette's text colour; the day brings back black on white.
+    void nightReachesTheFrameAndTheCaptions()
+    {
+        Form1 &window = m_reader->start();
+        const QColor dayFace = window.palette().color(QPalette::Window);
+        auto *open = window.findChild<QToolButton *>(u"ToolButton2"_s);
+        // Pixels of exactly that colour: the fill's inside, which antialiasing leaves alone.
+        const auto pixels = [open](const QColor &colour) {
+            const QImage image = open->icon().pixmap(QSize(60, 20)).toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y) == colour;
+            }
+            return count;
+        };
+        const QColor black(Qt::black);
+        const QColor nightText(0xc8, 0xc8, 0xc8);
+        const int dayBlack = pixels(black);
+        const int dayGrey = pixels(nightText);
+        QVERIFY(dayBlack > 50);
+
+        feature<Comfort>(window).toggleNight();
+        QCOMPARE(window.palette().color(QPalette::Window),
+                 QApplication::palette().color(QPalette::Button));
+        QVERIFY(window.palette().color(QPalette::Window).lightness() < 128);
+        QCOMPARE(pixels(black), 0);
+        QVERIFY2(pixels(nightText) > 10 * qMax(dayGrey, 1),
+                 qPrintable(u"%1 against %2"_s.arg(pixels(nightText)).arg(dayGrey)));
+
+        feature<Comfort>(window).toggleNight();
+        QCOMPARE(window.palette().color(QPalette::Window), dayFace);
+        QCOMPARE(pixels(black), dayBlack);
+        QCOMPARE(pixels(nightText), dayGrey);
     }
 
     // F9 and the menu entry switch; [Config] keeps the reader's own pair throughout, and the
