@@ -123,28 +123,29 @@ void Finding::showChapters()
 
 void Finding::nextChapter()
 {
-    ReadingSession &session = *m_parts.session;
-    if (session.state().CurrentFile.isEmpty())
-        return;
-    const ChapterTable chapters = session.chapters();
-    const qint64 top = session.topOffset();
-    const qsizetype at = chapters.chapterAt(top);
-    const qsizetype next = !chapters.isEmpty() && chapters.offset(at) > top ? at : at + 1;
-    if (next < chapters.size())
-        session.goToOffset(chapters.offset(next));
+    stepChapter(1);
 }
 
 void Finding::previousChapter()
+{
+    stepChapter(-1);
+}
+
+// The heading after (direction 1) or before (-1) the line at the top of the view.
+void Finding::stepChapter(int direction)
 {
     ReadingSession &session = *m_parts.session;
     if (session.state().CurrentFile.isEmpty())
         return;
     const ChapterTable chapters = session.chapters();
+    if (chapters.isEmpty())
+        return;
     const qint64 top = session.topOffset();
     const qsizetype at = chapters.chapterAt(top);
-    const qsizetype previous = !chapters.isEmpty() && chapters.offset(at) < top ? at : at - 1;
-    if (previous >= 0)
-        session.goToOffset(chapters.offset(previous));
+    const bool beyond = direction > 0 ? chapters.offset(at) > top : chapters.offset(at) < top;
+    const qsizetype target = beyond ? at : at + direction;
+    if (target >= 0 && target < chapters.size())
+        session.goToOffset(chapters.offset(target));
 }
 
 QString Finding::pageToolTip() const

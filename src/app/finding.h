@@ -35,6 +35,7 @@ public:
     FindDialog *findDialog() const { return m_findDialog; }
 
 private:
+    void stepChapter(int direction);
     void showMatch(const SearchRequest &request, const SearchHit &hit);
 
     struct LastMatch

@@ -72,31 +72,61 @@ QByteArrayView lineText(const QByteArray &content, const Line &line)
     return text.trimmed();
 }
 
-Placement locate(const QByteArray &content, const QString &section, const QString &key)
+// Where the first matching section stands: its heading's line, the line after it, and the
+// next heading (or the end).
+struct SectionSpan
 {
-    Placement placement;
-    bool inSection = false;
+    qsizetype heading;
+    qsizetype body;
+    qsizetype end;
+};
+
+std::optional<SectionSpan> findSection(const QByteArray &content, const QString &section)
+{
+    std::optional<SectionSpan> span;
     for (qsizetype pos = 0; pos < content.size();) {
         const Line line = lineAt(content, pos);
         pos = line.next;
-        const QByteArrayView text = lineText(content, line);
-        if (const auto name = sectionName(text)) {
-            if (inSection)
-                break;
-            inSection = sameName(*name, section);
-            if (inSection) {
-                placement.sectionFound = true;
-                placement.insertAt = line.next;
-            }
+        const auto name = sectionName(lineText(content, line));
+        if (!name)
             continue;
+        if (span) {
+            span->end = line.begin;
+            return span;
         }
-        if (!inSection || text.isEmpty())
-            continue;
+        if (sameName(*name, section))
+            span = SectionSpan{line.begin, line.next, content.size()};
+    }
+    return span;
+}
+
+// Calls visit with each line of the span's body and its text.
+template <typename Visit>
+void forEachLine(const QByteArray &content, const SectionSpan &span, Visit visit)
+{
+    for (qsizetype pos = span.body; pos < span.end;) {
+        const Line line = lineAt(content, pos);
+        pos = line.next;
+        visit(line, lineText(content, line));
+    }
+}
+
+Placement locate(const QByteArray &content, const QString &section, const QString &key)
+{
+    Placement placement;
+    const std::optional<SectionSpan> span = findSection(content, section);
+    if (!span)
+        return placement;
+    placement.sectionFound = true;
+    placement.insertAt = span->body;
+    forEachLine(content, *span, [&](const Line &line, QByteArrayView text) {
+        if (text.isEmpty())
+            return;
         placement.insertAt = line.next;
         const qsizetype equals = text.indexOf('=');
         if (!placement.keyLine && equals >= 0 && sameName(text.first(equals).trimmed(), key))
             placement.keyLine = line;
-    }
+    });
     return placement;
 }
 
@@ -140,20 +170,12 @@ std::optional<QByteArray> iniValue(const QByteArray &content, const QString &sec
 QList<QPair<QByteArray, QByteArray>> iniSection(const QByteArray &content, const QString &section)
 {
     QList<QPair<QByteArray, QByteArray>> keys;
-    bool inSection = false;
-    for (qsizetype pos = 0; pos < content.size();) {
-        const Line line = lineAt(content, pos);
-        pos = line.next;
-        const QByteArrayView text = lineText(content, line);
-        if (const auto name = sectionName(text)) {
-            if (inSection)
-                break;
-            inSection = sameName(*name, section);
-            continue;
-        }
-        const qsizetype equals = text.indexOf('=');
-        if (inSection && equals >= 0)
-            keys.append({text.first(equals).trimmed().toByteArray(), valueOf(text)});
+    if (const std::optional<SectionSpan> span = findSection(content, section)) {
+        forEachLine(content, *span, [&keys](const Line &, QByteArrayView text) {
+            const qsizetype equals = text.indexOf('=');
+            if (equals >= 0)
+                keys.append({text.first(equals).trimmed().toByteArray(), valueOf(text)});
+        });
     }
     return keys;
 }
@@ -169,19 +191,8 @@ QByteArray iniWithoutKey(const QByteArray &content, const QString &section, cons
 
 QByteArray iniWithoutSection(const QByteArray &content, const QString &section)
 {
-    qsizetype begin = -1;
-    for (qsizetype pos = 0; pos < content.size();) {
-        const Line line = lineAt(content, pos);
-        pos = line.next;
-        const auto name = sectionName(lineText(content, line));
-        if (!name)
-            continue;
-        if (begin >= 0)
-            return QByteArray(content).remove(begin, line.begin - begin);
-        if (sameName(*name, section))
-            begin = line.begin;
-    }
-    return begin >= 0 ? content.first(begin) : content;
+    const std::optional<SectionSpan> span = findSection(content, section);
+    return span ? QByteArray(content).remove(span->heading, span->end - span->heading) : content;
 }
 
 bool iniStorable(const QString &section, const QString &key, const QString &value)
