@@ -17,16 +17,18 @@
 //              the page shown and to the page reached being on disk.
 
 #include "app/chapterdialog.h"
+#include "app/finding.h"
 #include "app/readerwindows.h"
 #include "novelwriter.h"
 #include "pages/chapterlist.h"
 #include "pages/pageengine.h"
 #include "pages/pageindex.h"
 #include "pages/pagetemplate.h"
+#include "session/readingsession.h"
+#include "settings/bookrecords.h"
 #include "settings/configfile.h"
 #include "settings/deferredsync.h"
 #include "settings/filereplace.h"
-#include "settings/recentbooks.h"
 #include "widgets/application.h"
 #include "widgets/browserview.h"
 
@@ -371,7 +373,7 @@ public:
         engineWrite(QChar(u'〇'));
         const QString before = evalJs(m_view, QString::fromLatin1(PreStart)).toString();
         m_novel = novel;
-        m_window->showAt(novel, 2);
+        m_window->session().showAt(novel, 2);
         waitUntil(m_view, PreStart,
                   [&](const QVariant &start) { return start.toString() != before; });
     }
@@ -482,7 +484,7 @@ public:
         qApp->installEventFilter(this);
         m_clock.start();
         QTest::keyClick(window.windowHandle(), Qt::Key_T, Qt::ControlModifier);
-        while (m_shown.ms < 0 || window.chapterDialog()->isVisible()) {
+        while (m_shown.ms < 0 || window.findChild<Finding *>()->chapterDialog()->isVisible()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (m_clock.elapsed() > 60000)
                 qFatal("the chapter list did not show");
@@ -626,7 +628,7 @@ void measureSlowSyncTurns(const QString &novel)
         const ConfigFile config(reader.appDir() + QStringLiteral("Config.ini"));
         recorded = recorded &&
                    config.ReadValue(QStringLiteral("Config"), QStringLiteral("Page"), QString()) ==
-                       QString::number(reader.window().state().CurrentPage);
+                       QString::number(reader.window().session().state().CurrentPage);
     }
     flushPendingSyncs();
     const double synced = double(clock.nsecsElapsed()) / 1e6;
