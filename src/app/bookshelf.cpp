@@ -141,6 +141,9 @@ Bookshelf::Bookshelf(const ReaderParts &parts)
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setSectionResizeMode(QHeaderView::ResizeToContents);
     columns->setSectionResizeMode(FolderColumn, QHeaderView::Stretch);
+    // Room for the bar and its percentage on one line.
+    columns->setSectionResizeMode(ProgressColumn, QHeaderView::Fixed);
+    columns->resizeSection(ProgressColumn, 120);
     auto *layout = new QVBoxLayout(m_dialog);
     layout->addWidget(m_list);
     connect(m_list, &QAbstractItemView::activated, this, [this] { openCurrent(); });
