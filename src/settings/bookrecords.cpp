@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -59,11 +60,30 @@ std::optional<qint64> offsetValue(const QString &text)
     return converted && offset >= 0 ? std::optional<qint64>(offset) : std::nullopt;
 }
 
+// How many rows the keys of a list reach: the highest row number any of them names (the digits
+// after its stem), so that a short list is walked in few steps, not in a hundred.
+qsizetype rowsIn(const QHash<QString, QString> &keys)
+{
+    qsizetype rows = 0;
+    for (auto at = keys.keyBegin(); at != keys.keyEnd(); ++at) {
+        const QString &name = *at;
+        const qsizetype first =
+            std::find_if(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit(); }) -
+            name.cbegin();
+        qsizetype last = first;
+        while (last < name.size() && name[last].isDigit())
+            ++last;
+        rows = std::max(rows, qsizetype(QStringView(name).sliced(first, last - first).toInt()));
+    }
+    return rows;
+}
+
 // Rows up to capacity; a row without a file, or with one listed before, is passed over.
 template <typename Take>
 void readRows(const QHash<QString, QString> &keys, const QString &fileStem, qsizetype capacity,
               Take take)
 {
+    capacity = std::min(capacity, rowsIn(keys));
     for (qsizetype index = 0; index < capacity; ++index) {
         const QString file = keys.value(key(fileStem, index).toLower());
         if (!file.isEmpty())
@@ -197,7 +217,8 @@ QList<ConfigWrite> recordWrites(QList<BookRecord> records, const ConfigFile::Sna
     records = records.mid(0, MaxBookRecords);
     const QHash<QString, QString> stored = before.section(BooksSection);
     QList<ConfigWrite> writes;
-    for (qsizetype index = 0; index < MaxBookRecords; ++index) {
+    const qsizetype rows = std::max(records.size(), std::min(MaxBookRecords, rowsIn(stored)));
+    for (qsizetype index = 0; index < rows; ++index) {
         for (int column = File; column < Columns; ++column) {
             const QString name = key(Stems[column], index);
             const QString value =
